@@ -1,0 +1,62 @@
+# QnView: the two set-up commands are `make run` and `make test`.
+# Both install what is missing (tools/install-deps), configure with CMake + Ninja and build.
+
+RELEASE := build/release
+TESTING := build/test
+FUZZING := build/fuzz
+STORE   := $(RELEASE)/bin/scrnsav
+JOBS    ?= $(shell nproc)
+
+# Sanitizer findings fail the run; the only suppressions are the proven ones in tests/lsan.supp.
+export ASAN_OPTIONS  := detect_leaks=1:abort_on_error=0:halt_on_error=1
+export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
+export LSAN_OPTIONS  := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
+export QT_QPA_PLATFORM ?= offscreen
+
+.PHONY: run test deps release testbuild demo-store fuzz bench clean
+
+run: release demo-store
+	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
+	    echo "QnView is built ($(RELEASE)/bin/qnview) and its demo store is in $(STORE),"; \
+	    echo "but there is no display to show its window on (DISPLAY and WAYLAND_DISPLAY are unset)."; \
+	    echo "Run 'make run' from a desktop session, or: xvfb-run $(RELEASE)/bin/qnview"; \
+	else \
+	    QT_QPA_PLATFORM= $(RELEASE)/bin/qnview; \
+	fi
+
+test: testbuild
+	cd $(TESTING) && ctest --output-on-failure -j $(JOBS) --timeout 600
+
+deps:
+	@tools/install-deps
+
+release: deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(RELEASE) -j $(JOBS)
+
+testbuild: deps
+	cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQNVIEW_WERROR=ON -DQNVIEW_SANITIZE=ON >/dev/null
+	cmake --build $(TESTING) -j $(JOBS)
+
+# A demo store of three days (today and the two before it) when there is none yet.
+demo-store: release
+	@if [ ! -d $(STORE) ]; then \
+	    echo "Writing a demo store into $(STORE)"; \
+	    $(RELEASE)/bin/mkstore --out $(STORE) --days 3 --captures 120 --interval 180 --seed 1; \
+	fi
+
+# libFuzzer targets, built with clang outside the test build. FUZZ_SECONDS sets the run length.
+FUZZ_SECONDS ?= 600
+fuzz:
+	@WITH_FUZZ=1 tools/install-deps
+	CXX=clang++ cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNVIEW_FUZZ=ON >/dev/null
+	cmake --build $(FUZZING) -j $(JOBS)
+	mkdir -p $(FUZZING)/corpus
+	$(RELEASE)/bin/mkstore --seeds $(FUZZING)/corpus 2>/dev/null || true
+	$(FUZZING)/bin/fuzz_jpeg -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $(FUZZING)/corpus
+
+bench: release
+	@for b in $(RELEASE)/bin/bench_*; do echo "== $$b"; $$b; done
+
+clean:
+	rm -rf build

@@ -1,0 +1,21 @@
+#pragma once
+// Writes JPEG files through libjpeg-turbo's compressor: the store generator, the fuzz seeds and the test
+// fixtures all make their pictures with it.
+#include <QByteArray>
+#include <QImage>
+
+namespace jpegwrite {
+
+enum class Colour { Rgb, Grey, Cmyk };
+
+struct Options {
+    int quality = 75;
+    bool progressive = false;
+    Colour colour = Colour::Rgb;
+    int restartRows = 0; // restart interval in MCU rows, 0 for none
+};
+
+// Encodes `image` (any format; converted as needed). Returns the JPEG bytes.
+QByteArray Encode(const QImage& image, const Options& options = {});
+
+} // namespace jpegwrite
