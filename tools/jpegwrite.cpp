@@ -26,29 +26,18 @@ struct ErrorManager {
 
 void silent(j_common_ptr, int) {}
 
-struct Layout {
-    J_COLOR_SPACE space;
-    int components;
-};
-
-Layout layoutFor(Colour colour) {
-    switch (colour) {
-    case Colour::Grey:
-        return {JCS_GRAYSCALE, 1};
-    case Colour::Cmyk:
-        return {JCS_CMYK, 4};
-    case Colour::Rgb:
-        break;
-    }
-    return {JCS_RGB, 3};
+bool isCmyk(Colour colour) {
+    return colour == Colour::Cmyk || colour == Colour::Ycck;
 }
 
-// The source in the layout libjpeg reads: 8-bit grey, packed RGB, or Adobe-style inverted CMYK (the form
-// that readers expect when the Adobe marker is present: ink values stored as 255 - ink).
-QImage sourceFor(const QImage& image, Colour colour) {
-    return image.convertToFormat(colour == Colour::Grey ? QImage::Format_Grayscale8 : QImage::Format_RGB888);
+// libjpeg reads packed RGB, or CMYK converted from it row by row. Grey pictures are RGB input that the
+// compressor turns into its own luma, the Y a colour JPEG of the same picture would hold.
+QImage sourceFor(const QImage& image) {
+    return image.convertToFormat(QImage::Format_RGB888);
 }
 
+// Adobe-style inverted CMYK, the form readers expect when the Adobe marker is present: ink values stored
+// as 255 - ink.
 void toInvertedCmyk(const uchar* rgb, int width, JSAMPLE* out) {
     for (int x = 0; x < width; ++x, rgb += 3, out += 4) {
         const int r = rgb[0], g = rgb[1], b = rgb[2];
@@ -62,8 +51,8 @@ void toInvertedCmyk(const uchar* rgb, int width, JSAMPLE* out) {
 // Runs the compressor over `source`. Only libjpeg calls and plain data live between setjmp and any
 // longjmp, so the jump skips no destructor; the row buffer is made before setjmp.
 bool compress(const QImage& source, const Options& options, unsigned char** out, unsigned long* outSize) {
-    const Layout layout = layoutFor(options.colour);
-    std::vector<JSAMPLE> cmykRow(options.colour == Colour::Cmyk ? size_t(source.width()) * 4 : 0);
+    const bool cmyk = isCmyk(options.colour);
+    std::vector<JSAMPLE> cmykRow(cmyk ? size_t(source.width()) * 4 : 0);
 
     jpeg_compress_struct cinfo{};
     ErrorManager err{};
@@ -78,9 +67,13 @@ bool compress(const QImage& source, const Options& options, unsigned char** out,
     jpeg_mem_dest(&cinfo, out, outSize);
     cinfo.image_width = JDIMENSION(source.width());
     cinfo.image_height = JDIMENSION(source.height());
-    cinfo.input_components = layout.components;
-    cinfo.in_color_space = layout.space;
+    cinfo.input_components = cmyk ? 4 : 3;
+    cinfo.in_color_space = cmyk ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo); // for CMYK this also asks for the Adobe marker
+    if (options.colour == Colour::Grey)
+        jpeg_set_colorspace(&cinfo, JCS_GRAYSCALE);
+    if (options.colour == Colour::Ycck)
+        jpeg_set_colorspace(&cinfo, JCS_YCCK);
     jpeg_set_quality(&cinfo, options.quality, TRUE);
     cinfo.restart_in_rows = options.restartRows;
     if (options.progressive)
@@ -89,7 +82,7 @@ bool compress(const QImage& source, const Options& options, unsigned char** out,
     while (cinfo.next_scanline < cinfo.image_height) {
         const uchar* line = source.constScanLine(int(cinfo.next_scanline));
         JSAMPROW row = const_cast<JSAMPROW>(line);
-        if (options.colour == Colour::Cmyk) {
+        if (cmyk) {
             toInvertedCmyk(line, source.width(), cmykRow.data());
             row = cmykRow.data();
         }
@@ -105,7 +98,7 @@ bool compress(const QImage& source, const Options& options, unsigned char** out,
 QByteArray Encode(const QImage& image, const Options& options) {
     if (image.isNull())
         return {};
-    const QImage source = sourceFor(image, options.colour);
+    const QImage source = sourceFor(image);
     unsigned char* buffer = nullptr;
     unsigned long size = 0;
     const bool ok = compress(source, options, &buffer, &size);

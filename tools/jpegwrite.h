@@ -6,7 +6,9 @@
 
 namespace jpegwrite {
 
-enum class Colour { Rgb, Grey, Cmyk };
+// Cmyk and Ycck both write Adobe-style inverted CMYK with the Adobe marker; Ycck stores it transformed to
+// YCCK, as Adobe applications often do.
+enum class Colour { Rgb, Grey, Cmyk, Ycck };
 
 struct Options {
     int quality = 75;
