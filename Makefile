@@ -45,15 +45,17 @@ demo-store: release
 	    $(RELEASE)/bin/mkstore --out $(STORE) --days 3 --captures 120 --interval 180 --seed 1; \
 	fi
 
-# libFuzzer targets, built with clang outside the test build. FUZZ_SECONDS sets the run length.
+# libFuzzer targets, built with clang outside the test build, started from a seed corpus of the project's
+# own making. FUZZ_SECONDS sets the run length; findings land in $(FUZZING)/artifacts.
 FUZZ_SECONDS ?= 600
 fuzz:
 	@WITH_FUZZ=1 tools/install-deps
-	CXX=clang++ cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNVIEW_FUZZ=ON >/dev/null
-	cmake --build $(FUZZING) -j $(JOBS)
-	mkdir -p $(FUZZING)/corpus
-	$(RELEASE)/bin/mkstore --seeds $(FUZZING)/corpus 2>/dev/null || true
-	$(FUZZING)/bin/fuzz_jpeg -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 $(FUZZING)/corpus
+	cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNVIEW_FUZZ=ON >/dev/null
+	cmake --build $(FUZZING) -j $(JOBS) --target fuzz_jpeg fuzz_jpeg_seeds
+	mkdir -p $(FUZZING)/corpus $(FUZZING)/artifacts
+	$(FUZZING)/bin/fuzz_jpeg_seeds $(FUZZING)/corpus
+	$(FUZZING)/bin/fuzz_jpeg -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=30 \
+	    -dict=fuzz/jpeg.dict -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/corpus
 
 bench: release
 	@for b in $(RELEASE)/bin/bench_*; do echo "== $$b"; $$b; done
