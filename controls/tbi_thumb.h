@@ -1,0 +1,85 @@
+#pragma once
+// tbi_thumb: the thumbnail tile. A thin light-grey frame with one capture decoded small and fitted inside
+// it, the capture's caption centred on a line below the frame, a black outline while the pointer is over
+// the tile, and a double-click that reports the tile's path.
+#include "core/geometry.h"
+#include "platform/jpeg_image.h"
+
+#include <QRgb>
+#include <QWidget>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class QLabel;
+class QPainter;
+
+// The tile's double-click event: the tile that raises it and the tile's path.
+using TMyNotifyEvent = std::function<void(QObject* Sender, const std::string& path)>;
+
+// Decodes `source` into `target` the way a tile takes its picture: the scale chosen from the source's full
+// width + height (starting from `target`'s own scale, so a reduced scale never returns to full), the data
+// taken over, decoded at once, and the compressed data dropped so that only the small picture is kept.
+// A decode that fails part-way keeps what it decoded and rethrows. Touches no widget: safe on any thread.
+void DecodeTilePicture(TJPEGImage& target, const TJPEGImage& source);
+
+class tbi_thumb : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr QRgb FrameColour = qRgb(214, 211, 206);
+    static constexpr QRgb HoverColour = qRgb(0, 0, 0);
+    // The caption's line lies this many pixels below the frame's exclusive bottom edge.
+    static constexpr int CaptionGap = 4;
+
+    explicit tbi_thumb(QWidget* parent = nullptr);
+    ~tbi_thumb() override;
+
+    // The tile's own picture: after a picture has been given, only its decoded, reduced bitmap.
+    TJPEGImage fmypic;
+    // The caption label, made by CreateCaptionLabel; a child of the tile, destroyed with it.
+    QLabel* Ffnlabel = nullptr;
+
+    // Plain stored values: writing one has no side effect (no repaint, no change to an existing label).
+    std::string caption; // file-system bytes, shown through QFile::decodeName
+    std::int32_t hverge = 0;
+    std::int32_t topverge = 0;
+    std::int32_t bottomverge = 0;
+    std::int32_t thumbwidth = 0;  // read only by whoever sizes the tile
+    std::int32_t thumbheight = 0; // likewise
+    std::string path;             // file-system bytes; passed with OnDblClick
+    TMyNotifyEvent OnDblClick;    // raised on a left double-click on the tile's body
+
+    // Gives the tile its picture (DecodeTilePicture into fmypic). Does not repaint: the caller paints.
+    // A decode error passes to the caller; the part decoded before it stays and is painted.
+    void setPic(const TJPEGImage& source);
+    // Gives the tile a picture already made by DecodeTilePicture (for instance on a worker thread, with
+    // a target whose scale was first set to this tile's fmypic.scale()). Shows exactly what setPic with
+    // the same source shows. Does not repaint.
+    void setDecodedPicture(const TJPEGImage& decoded);
+
+    // Creates the caption label under the frame from the current height, bottomverge, width and caption.
+    void CreateCaptionLabel();
+
+    // Draws the tile now (synchronously): frame outline in the frame colour and the picture, if any.
+    void Paint();
+
+    // The frame computed by the last paint; all zero before the first.
+    core::Rect FrameRect() const { return FFrameRect; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void Paint(QPainter& canvas);
+    void DrawOutline(QPainter& canvas, QRgb colour) const;
+    void ShowHoverOutline(QRgb colour);
+
+    core::Rect FFrameRect;
+    // Set only while a hover notice redraws the outline; every other paint uses the frame colour.
+    QRgb FHoverPen = FrameColour;
+    bool FHoverPaint = false;
+};
