@@ -1,0 +1,22 @@
+#pragma once
+// Paints one screen-like capture: a desktop with icons, overlapping application windows (editor, browser
+// with a photo, spreadsheet, terminal, file list) and a task bar. The day's layout comes from the seed and
+// the day; each capture moves the windows a little, scrolls their text and changes the clock, so
+// consecutive captures differ the way real ones do. The same inputs always give the same pixels.
+#include <QImage>
+#include <cstdint>
+
+namespace mkstore {
+
+struct ScreenSpec {
+    int width = 1920;
+    int height = 1080;
+    std::uint64_t seed = 0;
+    std::int64_t day = 0; // any number naming the day, e.g. its Julian day
+    int index = 0;        // the capture's position within its day
+    int secondsOfDay = 0; // shown on the task bar's clock
+};
+
+QImage PaintScreen(const ScreenSpec& spec);
+
+} // namespace mkstore

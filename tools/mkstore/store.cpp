@@ -1,0 +1,125 @@
+#include "tools/mkstore/store.h"
+
+#include "platform/shortdate.h"
+#include "tools/jpegwrite.h"
+#include "tools/mkstore/screen.h"
+
+#include <QFile>
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <exception>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+namespace mkstore {
+
+namespace {
+
+struct Job {
+    const Path* folder;
+    std::int64_t day;
+    int index;
+    int seconds;
+};
+
+// Runs `work(i)` for every i in [0, count) on all cores. The first failure stops the others and is thrown.
+template <typename Work> void RunEverywhere(std::size_t count, const Work& work) {
+    std::atomic<std::size_t> next{0};
+    std::atomic<bool> failed{false};
+    std::exception_ptr failure;
+    std::mutex failureLock;
+    auto worker = [&] {
+        for (std::size_t i = next++; i < count && !failed; i = next++) {
+            try {
+                work(i);
+            } catch (...) {
+                const std::lock_guard lock(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+                failed = true;
+            }
+        }
+    };
+    const std::size_t threads =
+        std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, std::max<std::size_t>(count, 1));
+    std::vector<std::thread> pool;
+    for (std::size_t t = 1; t < threads; ++t)
+        pool.emplace_back(worker);
+    worker();
+    for (std::thread& t : pool)
+        t.join();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+std::vector<Path> MakeDayFolders(const StoreSpec& spec) {
+    MakeFolders(spec.out);
+    std::vector<Path> folders;
+    for (int i = 0; i < spec.days; ++i) {
+        const QDate date = spec.today.addDays(-i);
+        folders.push_back(Join(spec.out, QFile::encodeName(ShortDateString(date)).toStdString()));
+        MakeFolders(folders.back());
+    }
+    return folders;
+}
+
+} // namespace
+
+std::vector<int> CaptureTimes(int startSeconds, int interval, int count) {
+    if (count > kSecondsPerDay)
+        throw std::invalid_argument("more captures than seconds in a day");
+    std::vector<bool> taken(kSecondsPerDay, false);
+    std::vector<int> times;
+    long long t = startSeconds;
+    for (int k = 0; k < count; ++k, t += interval) {
+        int s = int(t % kSecondsPerDay);
+        while (taken[size_t(s)])
+            s = (s + 1) % kSecondsPerDay;
+        taken[size_t(s)] = true;
+        times.push_back(s);
+    }
+    return times;
+}
+
+std::string CaptureName(int seconds) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%02d-%02d-%02d.jpg", seconds / 3600 % 24, seconds / 60 % 60,
+                  seconds % 60);
+    return name;
+}
+
+QByteArray EncodeCapture(const CaptureLook& look, std::int64_t day, int index, int seconds) {
+    const QImage screen = PaintScreen({look.width, look.height, look.seed, day, index, seconds});
+    jpegwrite::Options options;
+    options.quality = look.quality;
+    QByteArray bytes = jpegwrite::Encode(screen, options);
+    if (bytes.isEmpty())
+        throw std::runtime_error("cannot encode a capture");
+    return bytes;
+}
+
+StoreTotals WriteStore(const StoreSpec& spec) {
+    const std::vector<Path> folders = MakeDayFolders(spec);
+    const std::vector<int> times = CaptureTimes(spec.startSeconds, spec.interval, spec.captures);
+    std::vector<Job> jobs;
+    jobs.reserve(folders.size() * times.size());
+    for (size_t d = 0; d < folders.size(); ++d)
+        for (size_t k = 0; k < times.size(); ++k)
+            jobs.push_back({&folders[d], spec.today.addDays(-qint64(d)).toJulianDay(), int(k), times[k]});
+
+    std::atomic<long long> bytes{0};
+    RunEverywhere(jobs.size(), [&](std::size_t i) {
+        const Job& job = jobs[i];
+        const Path path = Join(*job.folder, CaptureName(job.seconds));
+        if (spec.zeroBytes)
+            return WriteEmpty(path);
+        const QByteArray jpeg = EncodeCapture(spec.look, job.day, job.index, job.seconds);
+        WriteWhole(path, jpeg.constData(), size_t(jpeg.size()));
+        bytes += jpeg.size();
+    });
+    return {(long long)jobs.size(), bytes.load()};
+}
+
+} // namespace mkstore

@@ -1,0 +1,51 @@
+#pragma once
+// The ordinary store: day folders named by ShortDateString, each with captures named HH-MM-SS.jpg.
+#include "tools/mkstore/files.h"
+
+#include <QDate>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace mkstore {
+
+struct CaptureLook {
+    int width = 1920;
+    int height = 1080;
+    int quality = 75;
+    std::uint64_t seed = 0;
+};
+
+struct StoreSpec {
+    Path out;
+    QDate today;
+    int days = 3;
+    int captures = 60;
+    int startSeconds = 8 * 3600;
+    int interval = 60;
+    bool zeroBytes = false;
+    CaptureLook look;
+};
+
+struct StoreTotals {
+    long long captures = 0;
+    long long bytes = 0;
+};
+
+constexpr int kSecondsPerDay = 86400;
+
+// Times of day (seconds) of a day's captures: start, start + interval, ... wrapped within the day. A time
+// already taken moves on to the next free second, so no name is written twice (at most one capture per
+// second of the day).
+std::vector<int> CaptureTimes(int startSeconds, int interval, int count);
+
+// "HH-MM-SS.jpg" for a time of day in seconds.
+std::string CaptureName(int seconds);
+
+// Paints and encodes one capture.
+QByteArray EncodeCapture(const CaptureLook& look, std::int64_t day, int index, int seconds);
+
+// Writes the whole store on every core; the files do not depend on the number of threads.
+StoreTotals WriteStore(const StoreSpec& spec);
+
+} // namespace mkstore
