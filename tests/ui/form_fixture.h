@@ -1,0 +1,114 @@
+#pragma once
+// Shared by the main-window tests: a small store written into a temporary folder, services that record the
+// modal boxes instead of showing them, and sizing of the window so the picture page has a chosen size.
+#include "controls/image_surface.h"
+#include "tools/jpegwrite.h"
+#include "ui/catalogue_model.h"
+#include "ui/qnviewform.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollArea>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+#include <memory>
+#include <string>
+
+inline constexpr QRgb CaptureColour = qRgb(200, 40, 40);
+
+inline bool IsCapture(QRgb p) {
+    return qAbs(qRed(p) - qRed(CaptureColour)) < 16 && qAbs(qGreen(p) - qGreen(CaptureColour)) < 16 &&
+           qAbs(qBlue(p) - qBlue(CaptureColour)) < 16;
+}
+
+inline QByteArray SolidJpeg(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    image.fill(CaptureColour);
+    jpegwrite::Options options;
+    options.quality = 95;
+    return jpegwrite::Encode(image, options);
+}
+
+// A store folder "scrnsav" inside a temporary folder. Names are file-system bytes.
+class TestStore {
+public:
+    TestStore() { QDir(dir_.path()).mkdir(QStringLiteral("scrnsav")); }
+
+    std::string folder() const { return QFile::encodeName(dir_.path()).toStdString() + "/scrnsav/"; }
+    std::string path(const std::string& relative) const { return folder() + relative; }
+
+    void addDay(const std::string& day) const { QDir().mkpath(Native(path(day))); }
+    void addFile(const std::string& relative, const QByteArray& bytes) const {
+        const QString native = Native(path(relative));
+        QDir().mkpath(QFileInfo(native).path());
+        QFile file(native);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    void addCapture(const std::string& relative, int w = 64, int h = 48) const {
+        addFile(relative, SolidJpeg(w, h));
+    }
+    void remove(const std::string& relative) const { QFile::remove(Native(path(relative))); }
+
+    static QString Native(const std::string& bytes) {
+        return QFile::decodeName(QByteArray::fromStdString(bytes));
+    }
+
+private:
+    QTemporaryDir dir_;
+};
+
+// What the form showed in its modal boxes, and the answers it got.
+struct Recorder {
+    QStringList errors;
+    int prompts = 0;
+    bool answerYes = false;
+    int setupRequests = 0;
+    QDate today{2001, 1, 1}; // a day no test store holds unless a test says so
+    QByteArrayList trace;
+};
+
+inline FormServices RecordingServices(const TestStore& store, Recorder& r) {
+    FormServices s;
+    s.storeFolder = store.folder();
+    s.showError = [&r](QWidget*, const QString& message) { r.errors << message; };
+    s.askConfigureCapture = [&r](QWidget*) {
+        ++r.prompts;
+        return r.answerYes;
+    };
+    s.requestCaptureSetup = [&r] { ++r.setupRequests; };
+    s.today = [&r] { return r.today; };
+    s.trace = [&r](const QByteArray& line) { r.trace << line; };
+    return s;
+}
+
+// The window shown on the offscreen platform, with its first timer tick handled.
+inline std::unique_ptr<TQnViewForm> ShownForm(const TestStore& store, Recorder& r) {
+    auto form = std::make_unique<TQnViewForm>(RecordingServices(store, r));
+    form->show();
+    if (!QTest::qWaitForWindowExposed(form.get()))
+        return nullptr;
+    if (!QTest::qWaitFor([&] { return !form->Timer1->enabled(); }, 5000))
+        return nullptr;
+    return form;
+}
+
+// Resizes the window so that ScrollBox2 (the picture page's scroll box) gets `size`.
+inline bool SizePicturePage(TQnViewForm& form, QSize size) {
+    for (int attempt = 0; attempt < 5 && form.ScrollBox2->size() != size; ++attempt) {
+        form.resize(form.size() + size - form.ScrollBox2->size());
+        QTest::qWait(20);
+    }
+    return form.ScrollBox2->size() == size;
+}
+
+inline QModelIndex NodeAt(const TQnViewForm& form, int day, int capture = -1) {
+    return form.TreeNodes->indexOf(core::NodeRef{day, capture});
+}
+
+inline QRgb Pixel(const TQnViewForm& form, int x, int y) {
+    return form.ImagePic->surface().pixel(x, y);
+}

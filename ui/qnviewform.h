@@ -1,0 +1,233 @@
+#pragma once
+// TQnViewForm: the main window. One class, split over files by concern:
+//   form_layout.cpp      the component tree, sizes, timers, creation and close
+//   form_catalogue.cpp   the catalogue tree: scan, today's day, selection changes
+//   form_picture.cpp     the picture page: display modes, drawing, panning
+//   form_thumbnails.cpp  the thumbnail page
+//   form_review.cpp      slide show and full screen
+// Every component is a member under its own name and carries the same objectName.
+#include "core/catalogue.h"
+#include "core/geometry.h"
+#include "platform/jpeg_image.h"
+#include "platform/ttimer.h"
+#include "ui/image_lists.h"
+
+#include <QDate>
+#include <QMainWindow>
+#include <QPersistentModelIndex>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+class AlignLayout;
+class CatalogueModel;
+class QAction;
+class QActionGroup;
+class QButtonGroup;
+class QFrame;
+class QLabel;
+class QMenu;
+class QScrollArea;
+class QSplitter;
+class QSplitterHandle;
+class QStackedWidget;
+class QStatusBar;
+class QToolBar;
+class QToolButton;
+class QTreeView;
+class TImageSurface;
+
+// What the form needs from outside. Unset members take the program's own behaviour (see
+// DefaultFormServices); tests replace the modal boxes by recorders.
+struct FormServices {
+    // The store folder, with its trailing '/', as file-system bytes.
+    std::string storeFolder;
+    // The default exception handling: shows `message` in a modal box owned by `owner`.
+    std::function<void(QWidget* owner, const QString& message)> showError;
+    // The empty-store prompt; true when the user answers Yes.
+    std::function<bool(QWidget* owner)> askConfigureCapture;
+    // Asks the capture service to let the user configure capturing.
+    std::function<void()> requestCaptureSetup;
+    // Today's date, whose short form names today's day folder.
+    std::function<QDate()> today;
+    // Diagnostic lines (tree changes, close); nothing by default.
+    std::function<void(const QByteArray& line)> trace;
+};
+
+// Fills every unset member of `services` with the program's own behaviour.
+FormServices DefaultFormServices(FormServices services);
+
+class TQnViewForm : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr const char* Title = "Veyra - Screen Log";
+    static constexpr const char* EmptyStoreText =
+        "No screen log there,you may not enable this function yet.\n\nConfig this function Now?";
+    static constexpr const char* EmptyStoreCaption = "Information";
+    static constexpr const char* ThumbPage = "thumbview";
+    static constexpr const char* PicturePage = "picview";
+    static constexpr int SurfaceWidth = 2000, SurfaceHeight = 1500;
+    static constexpr int PictureMargin = 20;
+
+    // Creates the components, then runs FormCreate. When the store is empty the prompt runs here and the
+    // form ends the program (ProgramEnded() is then true and the window must never be shown).
+    explicit TQnViewForm(FormServices services = {}, QWidget* parent = nullptr);
+    ~TQnViewForm() override;
+
+    bool ProgramEnded() const { return FProgramEnded; }
+
+    // ---- Components -------------------------------------------------------------------------------
+    QWidget* FormClient = nullptr; // the client area holding the aligned panels
+    QFrame* BarBands = nullptr;
+    QFrame* PanelMenuAni = nullptr;
+    QFrame* BevelAnimation = nullptr;
+    QLabel* Image1 = nullptr;
+    QFrame* BevelMenuBar = nullptr;
+    QFrame* CoolBarMenu = nullptr;
+    QWidget* Menubar = nullptr; // the menu bar control's place in CoolBarMenu
+    QFrame* CoolBarTools = nullptr;
+    QToolBar* ToolBar = nullptr;
+    QToolButton* BHuandeng = nullptr;
+    QToolButton* BOrg = nullptr;
+    QToolButton* BFit = nullptr;
+    QFrame* BevelHorzSpace = nullptr;
+    QSplitter* Panel1 = nullptr;
+    QFrame* connPanel = nullptr;
+    QFrame* Panel7 = nullptr;
+    QTreeView* TreeView1 = nullptr;
+    QSplitterHandle* Splitter1 = nullptr;
+    QFrame* LogPanel = nullptr;
+    QFrame* Panel8 = nullptr;
+    QStackedWidget* Notebook1 = nullptr;
+    QScrollArea* ScrollBox1 = nullptr;
+    QScrollArea* ScrollBox2 = nullptr;
+    TImageSurface* ImagePic = nullptr;
+    QStatusBar* StatusBar1 = nullptr;
+    QFrame* PFullScreen = nullptr;
+
+    // Non-visual components.
+    TImageList ImageList2;
+    TImageList ToolbarImgDefault;
+    QMenu* MainMenu = nullptr;
+    QMenu* MenuView = nullptr;
+    QAction* MHuandeng = nullptr;
+    QAction* MFullScreen = nullptr;
+    QAction* MOrg = nullptr;
+    QAction* MFit = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* PMOrg = nullptr;
+    QAction* PMFit = nullptr;
+    TTimer* Timer1 = nullptr;
+    TTimer* Timerhd = nullptr;
+    TTimer* TimerFs = nullptr;
+    TTimer* TimerhideFsp = nullptr;
+
+    // The catalogue tree's nodes.
+    CatalogueModel* TreeNodes = nullptr;
+    // The one shared JPEG picture object; FormCreate creates it, FormClose frees it.
+    std::unique_ptr<TJPEGImage> ViewJpeg;
+
+    // ---- Form state -------------------------------------------------------------------------------
+    QPersistentModelIndex FCurrentDay; // the day whose captures fill the thumbnail page
+    std::string FCurrentPicture;       // the capture last shown without error
+    std::uint8_t FViewMode = 0;        // 0 Original Size, 1 Fixed Size
+    bool FLoadingThumbs = false;       // true while DirectoryChange fills the thumbnail page
+    bool FDragging = false;
+    std::int32_t FDragX = 0, FDragY = 0, FDragScrollX = 0, FDragScrollY = 0;
+    std::int32_t FSavedLeft = 0, FSavedWidth = 0, FSavedTop = 0, FSavedHeight = 0;
+
+    // ---- Creation and close (form_layout.cpp) -----------------------------------------------------
+    void FormCreate();
+    void FormClose();
+    void InitViewMode();
+    void FreeNodePaths();
+    // The thumbnail tiles: the widgets that ScrollBox1's content holds.
+    QWidget* TileParent() const;
+    void FreeTiles();
+    // Processes pending messages in the middle of a fill. Returns false once the window has closed:
+    // the fill must then stop at once, since the close has freed the tiles and ViewJpeg.
+    bool ProcessMessagesDuringFill();
+
+    // ---- Catalogue tree (form_catalogue.cpp) ------------------------------------------------------
+    void BuildLogTree();
+    void Timer1Timer();
+    void TreeView1Changing(const QModelIndex& Node, bool& AllowChange);
+    void TreeView1Change(const QModelIndex& Node);
+    // Moves the tree's selection to `node`, as a click does (the change events run).
+    void SelectNode(const QModelIndex& node);
+    QModelIndex SelectedNode() const;
+    std::string NodePath(const QModelIndex& node) const;
+    int NodeLevel(const QModelIndex& node) const;
+
+    // ---- Picture page (form_picture.cpp) ----------------------------------------------------------
+    void ShowPicture(const std::string& path);
+    std::optional<core::Rect> CalcPictureRect(const TJPEGImage& picture) const;
+    void BOrgClick();
+    void BFitClick();
+    void Panel8Resize();
+    void ImagePicMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ImagePicMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void ImagePicMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
+    void ImagePicDblClick();
+    // Sets BOrg/MOrg/PMOrg or BFit/MFit/PMFit from FViewMode.
+    void SetViewModeControls();
+
+    // ---- Thumbnail page (form_thumbnails.cpp) -----------------------------------------------------
+    void DirectoryChange(const std::string& dir);
+    void ScrollBox1Resize();
+    void thumbdblclick(QObject* Sender, const std::string& path);
+
+    // ---- Review modes (form_review.cpp) -----------------------------------------------------------
+    void BHuandengClick();
+    void BFullClick();
+    // The full-screen panel's reveal when the pointer reaches the top row.
+    void RevealPanelAtTopRow();
+
+    // ---- Pages ------------------------------------------------------------------------------------
+    void ShowPage(const char* name);
+    QString ActivePageName() const;
+
+    // The default exception handling: runs `handler`, and shows the message of any exception that
+    // escapes it, so that none crosses the event dispatch.
+    template <class Handler> void Guarded(Handler&& handler) noexcept {
+        try {
+            handler();
+        } catch (const std::exception& e) {
+            ReportException(e.what());
+        } catch (...) {
+            ReportException("Unknown error");
+        }
+    }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateComponents();
+    void CreateBands();
+    void CreateToolBar();
+    void CreatePanes();
+    void CreatePages();
+    void CreateStatusBar();
+    void CreateMenus();
+    void CreateTimers();
+    void ConnectEvents();
+    void CentreOnScreen();
+
+    void EmptyStorePrompt();
+    void DrawFramedLayout();
+    void DrawOriginalSize(int width, int height);
+    void ReportException(const char* message) noexcept;
+    void Trace(const QByteArray& line) const;
+
+    FormServices FServices;
+    bool FProgramEnded = false;
+    bool FClosed = false;
+    QActionGroup* MainModeGroup = nullptr;
+    QActionGroup* PopupModeGroup = nullptr;
+    QButtonGroup* ModeButtons = nullptr;
+};
