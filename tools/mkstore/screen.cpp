@@ -261,7 +261,7 @@ void PaintBrowserBlock(Canvas& c, Rng& rng, const Box& page, int& y) {
     const int kind = rng.Range(0, 99);
     if (kind < 30) {
         const int w = page.w * rng.Range(40, 75) / 100, h = rng.Range(150, 340);
-        c.Photo({page.x, y, w, h}, rng, 10);
+        c.Photo({page.x, y, w, h}, rng, 8);
         int textY = y;
         PaintParagraph(c, rng, {page.x + w + 16, y, page.w - w - 16, h}, textY, h / (kLine + 2));
         y += h + 14;

@@ -17,13 +17,6 @@ namespace mkstore {
 
 namespace {
 
-struct Job {
-    const Path* folder;
-    std::int64_t day;
-    int index;
-    int seconds;
-};
-
 // Runs `work(i)` for every i in [0, count) on all cores. The first failure stops the others and is thrown.
 template <typename Work> void RunEverywhere(std::size_t count, const Work& work) {
     std::atomic<std::size_t> next{0};
@@ -65,6 +58,18 @@ std::vector<Path> MakeDayFolders(const StoreSpec& spec) {
     return folders;
 }
 
+// Empty captures, one day per thread at a time: threads that create files in the same folder only wait
+// for each other on the folder's lock.
+void WriteEmptyDays(const std::vector<Path>& folders, const std::vector<int>& times) {
+    std::vector<std::string> names;
+    for (int t : times)
+        names.push_back(CaptureName(t));
+    RunEverywhere(folders.size(), [&](std::size_t d) {
+        for (const std::string& name : names)
+            WriteEmpty(Join(folders[d], name));
+    });
+}
+
 } // namespace
 
 std::vector<int> CaptureTimes(int startSeconds, int interval, int count) {
@@ -103,23 +108,20 @@ QByteArray EncodeCapture(const CaptureLook& look, std::int64_t day, int index, i
 StoreTotals WriteStore(const StoreSpec& spec) {
     const std::vector<Path> folders = MakeDayFolders(spec);
     const std::vector<int> times = CaptureTimes(spec.startSeconds, spec.interval, spec.captures);
-    std::vector<Job> jobs;
-    jobs.reserve(folders.size() * times.size());
-    for (size_t d = 0; d < folders.size(); ++d)
-        for (size_t k = 0; k < times.size(); ++k)
-            jobs.push_back({&folders[d], spec.today.addDays(-qint64(d)).toJulianDay(), int(k), times[k]});
-
+    const long long count = (long long)folders.size() * (long long)times.size();
+    if (spec.zeroBytes) {
+        WriteEmptyDays(folders, times);
+        return {count, 0};
+    }
     std::atomic<long long> bytes{0};
-    RunEverywhere(jobs.size(), [&](std::size_t i) {
-        const Job& job = jobs[i];
-        const Path path = Join(*job.folder, CaptureName(job.seconds));
-        if (spec.zeroBytes)
-            return WriteEmpty(path);
-        const QByteArray jpeg = EncodeCapture(spec.look, job.day, job.index, job.seconds);
-        WriteWhole(path, jpeg.constData(), size_t(jpeg.size()));
+    RunEverywhere(size_t(count), [&](std::size_t i) {
+        const std::size_t d = i / times.size(), k = i % times.size();
+        const std::int64_t day = spec.today.addDays(-qint64(d)).toJulianDay();
+        const QByteArray jpeg = EncodeCapture(spec.look, day, int(k), times[k]);
+        WriteWhole(Join(folders[d], CaptureName(times[k])), jpeg.constData(), size_t(jpeg.size()));
         bytes += jpeg.size();
     });
-    return {(long long)jobs.size(), bytes.load()};
+    return {count, bytes.load()};
 }
 
 } // namespace mkstore
