@@ -11,14 +11,15 @@
 
 namespace {
 
-void RunStore(const mkstore::StoreSpec& spec) {
-    const mkstore::StoreTotals totals = mkstore::WriteStore(spec);
+void RunStore(const mkstore::StoreRequest& request) {
+    const mkstore::StoreTotals totals = mkstore::WriteStore(request);
     std::printf("wrote %lld captures (%lld bytes) in %d day folders into %s\n", totals.captures, totals.bytes,
-                spec.days, spec.out.c_str());
+                request.days, request.out.c_str());
 }
 
-void RunHostile(const mkstore::StoreSpec& spec) {
-    for (const mkstore::HostileEntry& e : mkstore::WriteHostileStore(spec.out, spec.today, spec.look))
+void RunHostile(const mkstore::StoreRequest& request) {
+    for (const mkstore::HostileEntry& e :
+         mkstore::WriteHostileStore(request.out, request.today, request.look))
         std::printf("%s\t%s\t%s\n", e.verdict.c_str(), mkstore::Escaped(e.relative).c_str(), e.what.c_str());
 }
 

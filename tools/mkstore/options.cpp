@@ -117,7 +117,7 @@ Options ParseOptions(const QCoreApplication& app) {
 
     Options o;
     o.mode = ChooseMode(p);
-    StoreSpec& s = o.store;
+    StoreRequest& s = o.store;
     s.out = QFile::encodeName(p.value(QStringLiteral("out"))).toStdString();
     s.today = Today(p);
     s.days = int(Number(p, "days", 0, 36500));

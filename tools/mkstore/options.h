@@ -10,7 +10,7 @@ enum class Mode { Store, Hostile, Samples };
 
 struct Options {
     Mode mode = Mode::Store;
-    StoreSpec store; // --out and the look of the captures serve every mode
+    StoreRequest store; // --out and the look of the captures serve every mode
     Path samplesFolder;
 };
 

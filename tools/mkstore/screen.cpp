@@ -44,7 +44,7 @@ struct DayPlan {
 
 // What one window is painted from: its plan, where it stands in this capture and the capture's streams.
 struct WindowScene {
-    const ScreenSpec& spec;
+    const Shot& shot;
     const WindowPlan& plan;
     Box box;
     bool active;
@@ -69,14 +69,14 @@ int Bounce(int base, int speed, int step, int limit) {
     return int(p <= limit ? p : period - p);
 }
 
-WindowPlan PlanWindow(Rng& rng, int id, const ScreenSpec& spec) {
+WindowPlan PlanWindow(Rng& rng, int id, const Shot& shot) {
     WindowPlan w;
     w.id = id;
     w.kind = Kind(rng.Range(0, 4));
-    w.w = std::max(1, spec.width * rng.Range(38, 72) / 100);
-    w.h = std::max(1, (spec.height - kTaskbarHeight) * rng.Range(45, 90) / 100);
-    w.baseX = rng.Range(0, std::max(0, spec.width - w.w));
-    w.baseY = rng.Range(0, std::max(0, spec.height - kTaskbarHeight - w.h));
+    w.w = std::max(1, shot.width * rng.Range(38, 72) / 100);
+    w.h = std::max(1, (shot.height - kTaskbarHeight) * rng.Range(45, 90) / 100);
+    w.baseX = rng.Range(0, std::max(0, shot.width - w.w));
+    w.baseY = rng.Range(0, std::max(0, shot.height - kTaskbarHeight - w.h));
     w.vx = rng.Range(-24, 24);
     w.vy = rng.Range(-12, 12);
     w.scroll = w.kind == Kind::Terminal ? rng.Range(2, 6) : rng.Range(0, 3);
@@ -84,8 +84,8 @@ WindowPlan PlanWindow(Rng& rng, int id, const ScreenSpec& spec) {
     return w;
 }
 
-DayPlan PlanDay(const ScreenSpec& spec) {
-    Rng rng = Rng::Mixed({spec.seed, U(spec.day), 1});
+DayPlan PlanDay(const Shot& shot) {
+    Rng rng = Rng::Mixed({shot.seed, U(shot.day), 1});
     DayPlan day;
     day.skyTop = RandomColour(rng, 10, 120);
     day.skyBottom = RandomColour(rng, 60, 220);
@@ -94,14 +94,14 @@ DayPlan PlanDay(const ScreenSpec& spec) {
     day.icons = rng.Range(4, 9);
     const int windows = rng.Range(3, 5);
     for (int i = 0; i < windows; ++i)
-        day.windows.push_back(PlanWindow(rng, i, spec));
+        day.windows.push_back(PlanWindow(rng, i, shot));
     return day;
 }
 
-Box Place(const WindowPlan& w, const ScreenSpec& spec) {
-    const int usable = spec.height - kTaskbarHeight;
-    return {Bounce(w.baseX, w.vx, spec.index, spec.width - w.w),
-            Bounce(w.baseY, w.vy, spec.index, usable - w.h), w.w, w.h};
+Box Place(const WindowPlan& w, const Shot& shot) {
+    const int usable = shot.height - kTaskbarHeight;
+    return {Bounce(w.baseX, w.vx, shot.index, shot.width - w.w),
+            Bounce(w.baseY, w.vy, shot.index, usable - w.h), w.w, w.h};
 }
 
 std::string Digits(long long v, int width) {
@@ -113,44 +113,44 @@ std::string Digits(long long v, int width) {
 
 // ---- desktop and task bar ----
 
-void PaintWallpaper(Canvas& c, const DayPlan& day, const ScreenSpec& spec) {
+void PaintWallpaper(Canvas& c, const DayPlan& day, const Shot& shot) {
     c.VerticalGradient({0, 0, c.width(), c.height()}, day.skyTop, day.skyBottom);
-    Rng rng = Rng::Mixed({spec.seed, U(spec.day), 2});
+    Rng rng = Rng::Mixed({shot.seed, U(shot.day), 2});
     for (QRgb colour : day.wallpaperDiscs)
         c.SoftDisc(rng.Range(0, c.width()), rng.Range(0, c.height()),
                    rng.Range(40, std::max(41, c.width() / 5)), colour, rng.Range(60, 140));
 }
 
-void PaintIcons(Canvas& c, const DayPlan& day, const ScreenSpec& spec) {
-    Rng rng = Rng::Mixed({spec.seed, U(spec.day), 3});
+void PaintIcons(Canvas& c, const DayPlan& day, const Shot& shot) {
+    Rng rng = Rng::Mixed({shot.seed, U(shot.day), 3});
     for (int i = 0; i < day.icons; ++i) {
         const Box icon{20, 14 + i * 92, 48, 48};
         c.VerticalGradient(icon, RandomColour(rng, 120, 255), RandomColour(rng, 20, 140));
         c.Frame(icon, 0xff303030);
-        Rng label = Rng::Mixed({spec.seed, U(spec.day), 4, U(i)});
+        Rng label = Rng::Mixed({shot.seed, U(shot.day), 4, U(i)});
         Rng shadow = label;
         c.Words(7, icon.bottom() + 17, 80, shadow, {0xff000000});
         c.Words(6, icon.bottom() + 16, 80, label, {kPaper});
     }
 }
 
-void PaintClock(Canvas& c, const Box& bar, const ScreenSpec& spec) {
-    const int s = spec.secondsOfDay;
+void PaintClock(Canvas& c, const Box& bar, const Shot& shot) {
+    const int s = shot.secondsOfDay;
     const std::string time = Digits(s / 3600, 2) + ":" + Digits(s / 60 % 60, 2);
-    const std::string date = Digits(spec.day % 100000, 5);
+    const std::string date = Digits(shot.day % 100000, 5);
     const TextStyle style{0xffe8e8e8};
     c.Codes(bar.right() - 70, bar.y + 17, time.c_str(), style);
     c.Codes(bar.right() - 78, bar.y + 34, date.c_str(), style);
 }
 
-void PaintTaskbar(Canvas& c, const DayPlan& day, const std::vector<int>& order, const ScreenSpec& spec) {
+void PaintTaskbar(Canvas& c, const DayPlan& day, const std::vector<int>& order, const Shot& shot) {
     const Box bar{0, c.height() - kTaskbarHeight, c.width(), kTaskbarHeight};
     c.VerticalGradient(bar, 0xff2b3440, 0xff1c222a);
     for (int q = 0; q < 4; ++q)
         c.Fill({14 + (q % 2) * 11, bar.y + 9 + (q / 2) * 11, 10, 10}, 0xff4aa3ff);
     const Box search{60, bar.y + 5, std::min(300, std::max(0, c.width() / 5)), 30};
     c.Fill(search, 0xff3a4450);
-    Rng hint = Rng::Mixed({spec.seed, U(spec.day), 5});
+    Rng hint = Rng::Mixed({shot.seed, U(shot.day), 5});
     c.Words(search.x + 10, search.y + 20, search.w - 20, hint, {0xffa0a8b0});
     const int active = order.empty() ? -1 : order.back();
     for (const WindowPlan& w : day.windows) {
@@ -160,10 +160,10 @@ void PaintTaskbar(Canvas& c, const DayPlan& day, const std::vector<int>& order, 
         c.VerticalGradient(button.inset(10), w.accent, Mixed(w.accent, kPaper, 120));
         c.Fill({button.x + 8, bar.bottom() - 3, 32, 3}, w.id == active ? 0xff60b0ff : 0xff808890);
     }
-    Rng tray = Rng::Mixed({spec.seed, U(spec.day), 6});
+    Rng tray = Rng::Mixed({shot.seed, U(shot.day), 6});
     for (int i = 0; i < 5; ++i)
         c.Fill({c.width() - 110 - (i + 1) * 24, bar.y + 12, 16, 16}, RandomColour(tray, 90, 230));
-    PaintClock(c, bar, spec);
+    PaintClock(c, bar, shot);
 }
 
 // ---- window chrome ----
@@ -176,7 +176,7 @@ void PaintTitleBar(Canvas& c, const WindowScene& s) {
     else
         c.Fill(bar, 0xffe8e8e8);
     c.VerticalGradient({bar.x + 8, bar.y + 7, 16, 16}, Mixed(s.plan.accent, kPaper, 140), s.plan.accent);
-    Rng title = Rng::Mixed({s.spec.seed, U(s.spec.day), 7, U(s.plan.id)});
+    Rng title = Rng::Mixed({s.shot.seed, U(s.shot.day), 7, U(s.plan.id)});
     c.Words(bar.x + 32, bar.y + 20, std::min(bar.w - 190, 420), title, {text});
     const int buttons = bar.right() - 3 * 46;
     c.Fill({buttons + 17, bar.y + 15, 12, 1}, text);
@@ -189,7 +189,7 @@ void PaintTitleBar(Canvas& c, const WindowScene& s) {
 
 void PaintMenuBar(Canvas& c, const WindowScene& s, const Box& bar) {
     c.Fill(bar, kPanel);
-    Rng menu = Rng::Mixed({s.spec.seed, U(s.spec.day), 8, U(s.plan.id)});
+    Rng menu = Rng::Mixed({s.shot.seed, U(s.shot.day), 8, U(s.plan.id)});
     int x = bar.x + 10;
     for (int i = menu.Range(4, 7); i > 0 && x < bar.right(); --i) {
         Rng word = Rng::Mixed({menu.Next()});
@@ -200,10 +200,10 @@ void PaintMenuBar(Canvas& c, const WindowScene& s, const Box& bar) {
 void PaintStatusBar(Canvas& c, const WindowScene& s, const Box& bar) {
     c.Fill(bar, kPanel);
     c.Fill({bar.x, bar.y, bar.w, 1}, kRule);
-    Rng status = Rng::Mixed({s.spec.seed, U(s.spec.day), 9, U(s.plan.id), U(s.spec.index / 5)});
+    Rng status = Rng::Mixed({s.shot.seed, U(s.shot.day), 9, U(s.plan.id), U(s.shot.index / 5)});
     c.Words(bar.x + 8, bar.y + 15, bar.w / 2, status, {0xff505050});
     const std::string position =
-        Digits(s.spec.index * s.plan.scroll + 1, 1) + ":" + Digits(s.spec.index % 80, 1);
+        Digits(s.shot.index * s.plan.scroll + 1, 1) + ":" + Digits(s.shot.index % 80, 1);
     c.Codes(bar.right() - 120, bar.y + 15, position.c_str(), {0xff505050});
 }
 
@@ -212,7 +212,7 @@ void PaintScrollBar(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(track, 0xfff0f0f0);
     const int thumbHeight = std::max(20, client.h / 6);
     const int travel = std::max(1, client.h - thumbHeight);
-    c.Fill({track.x + 3, client.y + (s.spec.index * (s.plan.scroll + 1) * 7) % travel, 10, thumbHeight},
+    c.Fill({track.x + 3, client.y + (s.shot.index * (s.plan.scroll + 1) * 7) % travel, 10, thumbHeight},
            0xffc2c2c2);
 }
 
@@ -221,15 +221,15 @@ void PaintScrollBar(Canvas& c, const WindowScene& s, const Box& client) {
 // Seed of one content line: the same line number shows the same text in every capture of the day, so
 // scrolling moves text instead of replacing it. The line being edited changes with every capture.
 Rng LineRng(const WindowScene& s, long long line, long long cursorLine) {
-    const std::uint64_t edit = line == cursorLine ? U(s.spec.index) + 1 : 0;
-    return Rng::Mixed({s.spec.seed, U(s.spec.day), 10, U(s.plan.id), U(line), edit});
+    const std::uint64_t edit = line == cursorLine ? U(s.shot.index) + 1 : 0;
+    return Rng::Mixed({s.shot.seed, U(s.shot.day), 10, U(s.plan.id), U(line), edit});
 }
 
 void PaintEditor(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(client, kPaper);
     const Box gutter{client.x, client.y, 52, client.h};
     c.Fill(gutter, 0xfff4f4f4);
-    const long long first = (long long)s.spec.index * s.plan.scroll;
+    const long long first = (long long)s.shot.index * s.plan.scroll;
     const int rows = client.h / kLine;
     const long long cursor = first + rows * 2 / 3;
     static constexpr QRgb kSyntax[] = {kInk, kInk, kInk, 0xff0000c0, 0xff008000, 0xffa31515, 0xff795e26};
@@ -279,16 +279,16 @@ void PaintBrowser(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(view, kPaper);
     c.SetClip(view);
     const Box page{view.x + 24, view.y, view.w - 48, view.h};
-    const long long step = (long long)s.spec.index * s.plan.scroll;
+    const long long step = (long long)s.shot.index * s.plan.scroll;
     int y = view.y + 12 - int(step % 3) * kLine;
     for (long long block = step / 3; y < view.bottom(); ++block) {
-        Rng rng = Rng::Mixed({s.spec.seed, U(s.spec.day), 12, U(s.plan.id), U(block)});
+        Rng rng = Rng::Mixed({s.shot.seed, U(s.shot.day), 12, U(s.plan.id), U(block)});
         PaintBrowserBlock(c, rng, page, y);
     }
     c.SetClip(client);
     c.Fill(address, kPanel);
     c.Fill({address.x + 90, address.y + 6, address.w - 180, 26}, kPaper);
-    Rng url = Rng::Mixed({s.spec.seed, U(s.spec.day), 11, U(s.plan.id)});
+    Rng url = Rng::Mixed({s.shot.seed, U(s.shot.day), 11, U(s.plan.id)});
     c.Words(address.x + 100, address.y + 24, std::min(address.w - 200, 500), url, {0xff404040});
     c.Fill({client.x, address.bottom() - 1, client.w, 1}, kRule);
 }
@@ -298,7 +298,7 @@ void PaintSheet(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(client, kPaper);
     c.Fill({client.x, client.y, client.w, kCellH}, 0xffeaeaea);
     c.Fill({client.x, client.y, kHeaderW, client.h}, 0xffeaeaea);
-    const long long first = (long long)s.spec.index * s.plan.scroll;
+    const long long first = (long long)s.shot.index * s.plan.scroll;
     const int rows = client.h / kCellH, columns = (client.w - kHeaderW) / kCellW + 1;
     for (int col = 0; col < columns; ++col) {
         const int x = client.x + kHeaderW + col * kCellW;
@@ -322,15 +322,15 @@ void PaintSheet(Canvas& c, const WindowScene& s, const Box& client) {
             }
         }
     }
-    const int selected = 1 + s.spec.index % std::max(1, rows - 1);
-    c.Frame({client.x + kHeaderW + kCellW * (s.spec.index % 3), client.y + selected * kCellH, kCellW + 1,
+    const int selected = 1 + s.shot.index % std::max(1, rows - 1);
+    c.Frame({client.x + kHeaderW + kCellW * (s.shot.index % 3), client.y + selected * kCellH, kCellW + 1,
              kCellH + 1},
             0xff217346);
 }
 
 void PaintTerminal(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(client, 0xff1e1e1e);
-    const long long first = (long long)s.spec.index * s.plan.scroll;
+    const long long first = (long long)s.shot.index * s.plan.scroll;
     const int rows = client.h / kLine;
     for (int r = 0; r < rows; ++r) {
         Rng rng = LineRng(s, first + r, first + rows - 1);
@@ -349,13 +349,13 @@ void PaintFiles(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(client, kPaper);
     const Box pane{client.x, client.y, std::min(200, client.w / 4), client.h};
     c.Fill(pane, 0xfff7f9fc);
-    Rng tree = Rng::Mixed({s.spec.seed, U(s.spec.day), 13, U(s.plan.id)});
+    Rng tree = Rng::Mixed({s.shot.seed, U(s.shot.day), 13, U(s.plan.id)});
     for (int r = 0; (r + 1) * 22 < pane.h; ++r) {
         c.Fill({pane.x + 10 + (r % 3) * 12, pane.y + r * 22 + 5, 14, 12}, 0xffe8b84a);
         c.Words(pane.x + 30 + (r % 3) * 12, pane.y + r * 22 + 16, pane.w - 40, tree, {kInk});
     }
-    const long long first = (long long)s.spec.index * s.plan.scroll;
-    const int rows = client.h / 22, selected = int(s.spec.index % std::max(1, rows));
+    const long long first = (long long)s.shot.index * s.plan.scroll;
+    const int rows = client.h / 22, selected = int(s.shot.index % std::max(1, rows));
     const Box list{pane.right() + 1, client.y, client.w - pane.w - 1 - kScrollBarWidth, client.h};
     for (int r = 0; r < rows; ++r) {
         const Box row{list.x, list.y + r * 22, list.w, 22};
@@ -419,28 +419,28 @@ void PaintWindow(Canvas& c, const WindowScene& s) {
 }
 
 // Windows from back to front: every few captures another window comes to the front.
-std::vector<int> StackingOrder(const DayPlan& day, const ScreenSpec& spec) {
+std::vector<int> StackingOrder(const DayPlan& day, const Shot& shot) {
     std::vector<int> order;
     for (const WindowPlan& w : day.windows)
         order.push_back(w.id);
     if (!order.empty())
-        std::rotate(order.begin(), order.begin() + (spec.index / 6) % int(order.size()), order.end());
+        std::rotate(order.begin(), order.begin() + (shot.index / 6) % int(order.size()), order.end());
     return order;
 }
 
 } // namespace
 
-QImage PaintScreen(const ScreenSpec& spec) {
-    Canvas canvas(spec.width, spec.height);
-    const DayPlan day = PlanDay(spec);
-    PaintWallpaper(canvas, day, spec);
-    PaintIcons(canvas, day, spec);
-    const std::vector<int> order = StackingOrder(day, spec);
+QImage PaintScreen(const Shot& shot) {
+    Canvas canvas(shot.width, shot.height);
+    const DayPlan day = PlanDay(shot);
+    PaintWallpaper(canvas, day, shot);
+    PaintIcons(canvas, day, shot);
+    const std::vector<int> order = StackingOrder(day, shot);
     for (int id : order) {
         const WindowPlan& plan = day.windows[size_t(id)];
-        PaintWindow(canvas, {spec, plan, Place(plan, spec), id == order.back()});
+        PaintWindow(canvas, {shot, plan, Place(plan, shot), id == order.back()});
     }
-    PaintTaskbar(canvas, day, order, spec);
+    PaintTaskbar(canvas, day, order, shot);
     return canvas.image();
 }
 

@@ -8,7 +8,7 @@
 
 namespace mkstore {
 
-struct ScreenSpec {
+struct Shot {
     int width = 1920;
     int height = 1080;
     std::uint64_t seed = 0;
@@ -17,6 +17,6 @@ struct ScreenSpec {
     int secondsOfDay = 0; // shown on the task bar's clock
 };
 
-QImage PaintScreen(const ScreenSpec& spec);
+QImage PaintScreen(const Shot& shot);
 
 } // namespace mkstore

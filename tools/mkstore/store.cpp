@@ -47,12 +47,12 @@ template <typename Work> void RunEverywhere(std::size_t count, const Work& work)
         std::rethrow_exception(failure);
 }
 
-std::vector<Path> MakeDayFolders(const StoreSpec& spec) {
-    MakeFolders(spec.out);
+std::vector<Path> MakeDayFolders(const StoreRequest& request) {
+    MakeFolders(request.out);
     std::vector<Path> folders;
-    for (int i = 0; i < spec.days; ++i) {
-        const QDate date = spec.today.addDays(-i);
-        folders.push_back(Join(spec.out, QFile::encodeName(ShortDateString(date)).toStdString()));
+    for (int i = 0; i < request.days; ++i) {
+        const QDate date = request.today.addDays(-i);
+        folders.push_back(Join(request.out, QFile::encodeName(ShortDateString(date)).toStdString()));
         MakeFolders(folders.back());
     }
     return folders;
@@ -105,19 +105,19 @@ QByteArray EncodeCapture(const CaptureLook& look, std::int64_t day, int index, i
     return bytes;
 }
 
-StoreTotals WriteStore(const StoreSpec& spec) {
-    const std::vector<Path> folders = MakeDayFolders(spec);
-    const std::vector<int> times = CaptureTimes(spec.startSeconds, spec.interval, spec.captures);
+StoreTotals WriteStore(const StoreRequest& request) {
+    const std::vector<Path> folders = MakeDayFolders(request);
+    const std::vector<int> times = CaptureTimes(request.startSeconds, request.interval, request.captures);
     const long long count = (long long)folders.size() * (long long)times.size();
-    if (spec.zeroBytes) {
+    if (request.zeroBytes) {
         WriteEmptyDays(folders, times);
         return {count, 0};
     }
     std::atomic<long long> bytes{0};
     RunEverywhere(size_t(count), [&](std::size_t i) {
         const std::size_t d = i / times.size(), k = i % times.size();
-        const std::int64_t day = spec.today.addDays(-qint64(d)).toJulianDay();
-        const QByteArray jpeg = EncodeCapture(spec.look, day, int(k), times[k]);
+        const std::int64_t day = request.today.addDays(-qint64(d)).toJulianDay();
+        const QByteArray jpeg = EncodeCapture(request.look, day, int(k), times[k]);
         WriteWhole(Join(folders[d], CaptureName(times[k])), jpeg.constData(), size_t(jpeg.size()));
         bytes += jpeg.size();
     });

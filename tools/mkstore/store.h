@@ -16,7 +16,7 @@ struct CaptureLook {
     std::uint64_t seed = 0;
 };
 
-struct StoreSpec {
+struct StoreRequest {
     Path out;
     QDate today;
     int days = 3;
@@ -46,6 +46,6 @@ std::string CaptureName(int seconds);
 QByteArray EncodeCapture(const CaptureLook& look, std::int64_t day, int index, int seconds);
 
 // Writes the whole store on every core; the files do not depend on the number of threads.
-StoreTotals WriteStore(const StoreSpec& spec);
+StoreTotals WriteStore(const StoreRequest& request);
 
 } // namespace mkstore
