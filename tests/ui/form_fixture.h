@@ -67,7 +67,7 @@ struct Recorder {
     int prompts = 0;
     bool answerYes = false;
     int setupRequests = 0;
-    QDate today{2001, 1, 1}; // a day no test store holds unless a test says so
+    QDate today{1999, 12, 31}; // a day no test store holds unless a test says so
     QByteArrayList trace;
 };
 
@@ -96,8 +96,9 @@ inline std::unique_ptr<TQnViewForm> ShownForm(const TestStore& store, Recorder& 
     return form;
 }
 
-// Resizes the window so that ScrollBox2 (the picture page's scroll box) gets `size`.
+// Shows the picture page and resizes the window so that its scroll box ScrollBox2 gets `size`.
 inline bool SizePicturePage(TQnViewForm& form, QSize size) {
+    form.ShowPage(TQnViewForm::PicturePage);
     for (int attempt = 0; attempt < 5 && form.ScrollBox2->size() != size; ++attempt) {
         form.resize(form.size() + size - form.ScrollBox2->size());
         QTest::qWait(20);
