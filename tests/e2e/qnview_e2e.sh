@@ -1,0 +1,161 @@
+#!/bin/sh
+# Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
+# fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
+#   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE
+# Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service.
+set -eu
+
+scenario=$1
+qnview=$2
+mkstore=$3
+peer=$4
+xclose=$5
+
+work=$(cd "$(mktemp -d)" && pwd -P)
+pids=""
+cleanup() {
+    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+export XDG_RUNTIME_DIR="$work/runtime"
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+export QT_QPA_PLATFORM=xcb
+export DBUS_SESSION_BUS_ADDRESS=disabled:
+export QNVIEW_TRACE="$work/trace"
+app="$work/app"
+mkdir "$app"
+cp "$qnview" "$app/qnview"
+today=$(date +%F)
+title="Veyra - Screen Log"
+
+fail() {
+    echo "FAIL ($scenario): $*" >&2
+    [ -f "$QNVIEW_TRACE" ] && sed 's/^/  trace: /' "$QNVIEW_TRACE" >&2
+    exit 1
+}
+
+start_viewer() {
+    "$app/qnview" &
+    viewer=$!
+    pids="$pids $viewer"
+}
+
+# Waits (at most 30 s) until a visible window has exactly the title $1.
+wait_window() {
+    timeout 30 xdotool search --sync --onlyvisible --name "^$1\$" >/dev/null || fail "no window \"$1\""
+}
+
+visible_windows() {
+    xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | wc -l
+}
+
+# Waits (at most 30 s) for the child process $1 to end and checks its exit code is 0.
+expect_exit_0() {
+    (
+        sleep 30 &
+        s=$!
+        trap 'kill $s 2>/dev/null; exit 0' TERM
+        wait $s
+        kill -9 "$1" 2>/dev/null
+    ) >/dev/null 2>&1 &
+    watchdog=$!
+    code=0
+    wait "$1" || code=$?
+    kill "$watchdog" 2>/dev/null || true
+    [ "$code" -eq 0 ] || fail "process $1: exit code $code"
+}
+
+# Waits (at most 30 s) until the trace holds the line $1.
+wait_trace() {
+    timeout 30 sh -c "until grep -qxF -- '$1' '$QNVIEW_TRACE' 2>/dev/null; do sleep 0.1; done" ||
+        fail "no trace line \"$1\""
+}
+
+close_viewer() {
+    "$xclose" "$title" || fail "no window to close"
+    expect_exit_0 "$viewer"
+    [ "$(tail -n 1 "$QNVIEW_TRACE")" = close ] || fail "the close handler did not run"
+}
+
+make_store() {
+    "$mkstore" --out "$app/scrnsav" --days 2 --captures 3 --interval 60 --seed 1 --today "$today" >/dev/null
+}
+
+# Answers the empty-store prompt with key $1 (y or n) and checks the program ends without its window.
+answer_prompt() {
+    start_viewer
+    wait_window Information
+    [ "$(visible_windows "$title")" -eq 0 ] || fail "main window shown before the answer"
+    box=$(xdotool search --onlyvisible --name '^Information$' | head -n 1)
+    xdotool windowfocus --sync "$box" key "$1"
+    expect_exit_0 "$viewer"
+}
+
+start_peer() {
+    "$peer" "$@" &
+    peer_pid=$!
+    pids="$pids $peer_pid"
+    timeout 10 sh -c "until [ -S '$XDG_RUNTIME_DIR/TKorvexSvr' ]; do sleep 0.05; done" || fail "peer not listening"
+}
+
+case "$scenario" in
+single-instance)
+    make_store
+    start_viewer
+    first=$viewer
+    wait_window "$title"
+    code=0
+    timeout 30 "$app/qnview" || code=$?
+    [ "$code" -eq 0 ] || fail "second instance: exit code $code"
+    kill -0 "$first" || fail "first instance ended"
+    [ "$(visible_windows "$title")" -eq 1 ] || fail "a second window appeared"
+    kill -9 "$first"
+    wait "$first" || true
+    # The lock died with its holder: the next start runs normally.
+    start_viewer
+    wait_window "$title"
+    close_viewer
+    ;;
+today)
+    make_store
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    close_viewer
+    ;;
+hostile)
+    "$mkstore" --hostile --out "$app/scrnsav" --today "$today" >/dev/null
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    close_viewer
+    ;;
+empty-yes | empty-no)
+    sock="$XDG_RUNTIME_DIR/TKorvexSvr"
+    start_peer record "$sock" "$work/received"
+    if [ "$scenario" = empty-yes ]; then
+        answer_prompt y
+        expected='WM_KORVEXSETQN 0 0'
+    else
+        answer_prompt n
+        # The peer takes the first connection it finds queued: ours, if the viewer sent nothing.
+        "$peer" send "$sock" nothing-sent || fail "peer gone"
+        expected=nothing-sent
+    fi
+    expect_exit_0 "$peer_pid"
+    printf '%s\n' "$expected" | cmp -s - "$work/received" || fail "peer received: $(cat "$work/received")"
+    ;;
+empty-yes-no-service)
+    answer_prompt y
+    ;;
+hung-service)
+    start_peer hang "$XDG_RUNTIME_DIR/TKorvexSvr"
+    answer_prompt y
+    ;;
+*)
+    fail "unknown scenario"
+    ;;
+esac
+echo "PASS ($scenario)"
