@@ -3,6 +3,7 @@
 #include "form_fixture.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolButton>
@@ -255,6 +256,15 @@ private slots:
         QCOMPARE(bar->value(), 200);
         QTest::mouseRelease(form->ImagePic, Qt::LeftButton, {}, QPoint(300, 250));
         QVERIFY(!form->FDragging);
+    }
+
+    // A right click opens the pop-up menu after its release, so no drag is left behind.
+    void rightClickOpensPopup() {
+        Show(NameOf({64, 48}));
+        QTest::mouseClick(form->ImagePic, Qt::RightButton, {}, QPoint(20, 20));
+        QVERIFY(form->PopupMenu1->isVisible());
+        QVERIFY(!form->FDragging);
+        form->PopupMenu1->hide();
     }
 
     // Back to the thumbnail page: from a capture of another day the page is refilled and that day becomes
