@@ -52,20 +52,77 @@ void DecodeTilePicture(TJPEGImage& target, const TJPEGImage& source) {
     target.ReleaseCompressedData();
 }
 
+TilePicture KeepForFrame(const QImage& decoded, TJPEGImage::Scale scale, const core::Rect& frame) {
+    TilePicture kept{scale, decoded.size(), decoded, false};
+    if (decoded.isNull())
+        return kept;
+    const auto place = core::FitAndCentre(decoded.width(), decoded.height(), frame, 1);
+    if (!place || place->width() <= 0 || place->height() <= 0)
+        return kept; // no room known yet: keep the whole picture until a paint has a place for it
+    kept.fitted = true;
+    if (QSize(place->width(), place->height()) == decoded.size())
+        return kept;
+    // Sampled by the very drawing that a stretch-draw into the place does; only the offset differs, and
+    // the nearest-pixel sampling does not depend on it.
+    QImage drawn(place->width(), place->height(), QImage::Format_RGB32);
+    QPainter painter(&drawn);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(QRect(QPoint(0, 0), drawn.size()), decoded);
+    painter.end();
+    kept.drawn = std::move(drawn);
+    return kept;
+}
+
+void DecodeTilePicture(TilePicture& out, const TJPEGImage& source, TJPEGImage::Scale current,
+                       const core::Rect& frame) {
+    TJPEGImage target;
+    target.setScale(current);
+    try {
+        DecodeTilePicture(target, source);
+    } catch (...) {
+        out = KeepForFrame(target.bitmap(), target.scale(), frame);
+        throw;
+    }
+    out = KeepForFrame(target.bitmap(), target.scale(), frame);
+}
+
+// The tile erases its background in its parent's colour before it paints, as a windowed control does; being
+// opaque, it also spares Qt from painting the tiles it covers (the page stacks all new tiles at one place).
 tbi_thumb::tbi_thumb(QWidget* parent) : QWidget(parent) {
+    setAutoFillBackground(true);
     resize(0, 0);
 }
 
 tbi_thumb::~tbi_thumb() = default;
 
 void tbi_thumb::setPic(const TJPEGImage& source) {
-    DecodeTilePicture(fmypic, source);
+    TilePicture picture;
+    try {
+        DecodeTilePicture(picture, source, fmypic.scale(), CurrentFrame());
+    } catch (...) {
+        Keep(std::move(picture));
+        throw;
+    }
+    Keep(std::move(picture));
 }
 
 void tbi_thumb::setDecodedPicture(const TJPEGImage& decoded) {
-    fmypic.setScale(decoded.scale());
-    fmypic.Assign(decoded);
-    fmypic.ReleaseCompressedData();
+    Keep(KeepForFrame(decoded.bitmap(), decoded.scale(), CurrentFrame()));
+}
+
+void tbi_thumb::setPicture(TilePicture picture) {
+    Keep(std::move(picture));
+}
+
+void tbi_thumb::Keep(TilePicture picture) {
+    const TJPEGImage::Scale scale = picture.scale;
+    FPicture = std::move(picture);
+    fmypic = TJPEGImage();
+    fmypic.setScale(scale);
+}
+
+core::Rect tbi_thumb::CurrentFrame() const {
+    return core::Rect{hverge, topverge, width() - hverge, height() - bottomverge};
 }
 
 void tbi_thumb::CreateCaptionLabel() {
@@ -98,13 +155,34 @@ void tbi_thumb::paintEvent(QPaintEvent*) {
 }
 
 void tbi_thumb::Paint(QPainter& canvas) {
-    FFrameRect = core::Rect{hverge, topverge, width() - hverge, height() - bottomverge};
+    FFrameRect = CurrentFrame();
     DrawOutline(canvas, FrameColour);
-    if (fmypic.Empty())
+    if (HasPicture())
+        DrawPicture(canvas);
+}
+
+// The kept picture is normally the picture as drawn in this frame and is copied one to one. When the frame
+// has changed since (other margins or size), the picture is placed anew from the kept one.
+void tbi_thumb::DrawPicture(QPainter& canvas) {
+    if (!FPicture.fitted) {
+        // No place was known when the picture came: sample it now, and keep only that from now on.
+        TilePicture fitted = KeepForFrame(FPicture.drawn, FPicture.scale, FFrameRect);
+        if (fitted.fitted)
+            FPicture = std::move(fitted);
+    }
+    const auto target =
+        core::FitAndCentre(FPicture.decoded.width(), FPicture.decoded.height(), FFrameRect, 1);
+    if (!target || target->width() <= 0 || target->height() <= 0)
         return;
-    const auto target = core::FitAndCentre(fmypic.Width(), fmypic.Height(), FFrameRect, 1);
-    if (target && target->width() > 0 && target->height() > 0)
-        fmypic.StretchDraw(canvas, ToQRect(*target));
+    const QRect place = ToQRect(*target);
+    if (place.size() == FPicture.drawn.size()) {
+        canvas.drawImage(place.topLeft(), FPicture.drawn);
+        return;
+    }
+    const bool smooth = canvas.testRenderHint(QPainter::SmoothPixmapTransform);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    canvas.drawImage(place, FPicture.drawn);
+    canvas.setRenderHint(QPainter::SmoothPixmapTransform, smooth);
 }
 
 void tbi_thumb::DrawOutline(QPainter& canvas, QRgb colour) const {

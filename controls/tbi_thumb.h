@@ -19,9 +19,30 @@ using TMyNotifyEvent = std::function<void(QObject* Sender, const std::string& pa
 
 // Decodes `source` into `target` the way a tile takes its picture: the scale chosen from the source's full
 // width + height (starting from `target`'s own scale, so a reduced scale never returns to full), the data
-// taken over, decoded at once, and the compressed data dropped so that only the small picture is kept.
+// taken over, decoded at once, and the compressed data dropped so that only the decoded picture is kept.
 // A decode that fails part-way keeps what it decoded and rethrows. Touches no widget: safe on any thread.
 void DecodeTilePicture(TJPEGImage& target, const TJPEGImage& source);
+
+// What a tile keeps of its picture: the scale it was decoded at, the decoded size (which places the picture
+// in the frame and is what the tile reports), and the picture as it is drawn there: the decoded picture
+// sampled exactly as a stretch-draw samples it (nearest, no smoothing) into the place that FitAndCentre gives
+// in the frame. Until a frame with room for the picture is known, `drawn` is the whole decoded picture.
+struct TilePicture {
+    TJPEGImage::Scale scale = TJPEGImage::Scale::Full;
+    QSize decoded;
+    QImage drawn;
+    bool fitted = false; // `drawn` is already sampled into its place
+
+    bool isNull() const { return drawn.isNull(); }
+};
+
+// The picture a tile keeps of `decoded` (decoded at `scale`) for the frame `frame`. Safe on any thread.
+TilePicture KeepForFrame(const QImage& decoded, TJPEGImage::Scale scale, const core::Rect& frame);
+
+// Decodes `source` for a tile whose scale is `current` and whose frame is `frame`: DecodeTilePicture, then
+// KeepForFrame. A decode that fails part-way fills `out` with what decoded and rethrows. Safe on any thread.
+void DecodeTilePicture(TilePicture& out, const TJPEGImage& source, TJPEGImage::Scale current,
+                       const core::Rect& frame);
 
 class tbi_thumb : public QWidget {
     Q_OBJECT
@@ -34,7 +55,8 @@ public:
     explicit tbi_thumb(QWidget* parent = nullptr);
     ~tbi_thumb() override;
 
-    // The tile's own picture: after a picture has been given, only its decoded, reduced bitmap.
+    // The tile's own picture object: it holds the tile's decode scale. Once a picture is given, the tile
+    // keeps only what it draws (see TilePicture) and fmypic holds neither compressed data nor a bitmap.
     TJPEGImage fmypic;
     // The caption label, made by CreateCaptionLabel; a child of the tile, destroyed with it.
     QLabel* Ffnlabel = nullptr;
@@ -49,13 +71,23 @@ public:
     std::string path;             // file-system bytes; passed with OnDblClick
     TMyNotifyEvent OnDblClick;    // raised on a left double-click on the tile's body
 
-    // Gives the tile its picture (DecodeTilePicture into fmypic). Does not repaint: the caller paints.
-    // A decode error passes to the caller; the part decoded before it stays and is painted.
+    // Gives the tile its picture: decoded at the tile's scale, kept as drawn in the current frame. Does not
+    // repaint: the caller paints. A decode error passes to the caller; the part decoded before it stays and
+    // is painted.
     void setPic(const TJPEGImage& source);
-    // Gives the tile a picture already made by DecodeTilePicture (for instance on a worker thread, with
-    // a target whose scale was first set to this tile's fmypic.scale()). Shows exactly what setPic with
-    // the same source shows. Does not repaint.
+    // Gives the tile a picture already made by DecodeTilePicture (for instance on a worker thread, with a
+    // target whose scale was first set to this tile's fmypic.scale()). Shows exactly what setPic with the
+    // same source shows. Does not repaint.
     void setDecodedPicture(const TJPEGImage& decoded);
+    // The same with a kept picture made off the GUI thread. Does not repaint.
+    void setPicture(TilePicture picture);
+
+    // The size of the decoded picture (the file's size at the tile's scale); 0 x 0 without a picture.
+    int PictureWidth() const { return FPicture.decoded.width(); }
+    int PictureHeight() const { return FPicture.decoded.height(); }
+    bool HasPicture() const { return !FPicture.isNull(); }
+    // The picture as the tile keeps it.
+    const TilePicture& keptPicture() const { return FPicture; }
 
     // Creates the caption label under the frame from the current height, bottomverge, width and caption.
     void CreateCaptionLabel();
@@ -65,6 +97,8 @@ public:
 
     // The frame computed by the last paint; all zero before the first.
     core::Rect FrameRect() const { return FFrameRect; }
+    // The frame the next paint computes from the current size and margins.
+    core::Rect CurrentFrame() const;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -75,10 +109,14 @@ protected:
 
 private:
     void Paint(QPainter& canvas);
+    void DrawPicture(QPainter& canvas);
+    // Keeps `picture` and leaves fmypic with the scale only.
+    void Keep(TilePicture picture);
     void DrawOutline(QPainter& canvas, QRgb colour) const;
     void ShowHoverOutline(QRgb colour);
 
     core::Rect FFrameRect;
+    TilePicture FPicture;
     // Set only while a hover notice redraws the outline; every other paint uses the frame colour.
     QRgb FHoverPen = FrameColour;
     bool FHoverPaint = false;

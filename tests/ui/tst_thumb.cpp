@@ -4,6 +4,7 @@
 #include "tools/jpegwrite.h"
 
 #include <QLabel>
+#include <QPainter>
 #include <QScreen>
 #include <QTest>
 
@@ -146,7 +147,8 @@ private slots:
     void placesThePictureInTheFrame();
     void choosesTheDecodeScale_data();
     void choosesTheDecodeScale();
-    void keepsOnlyTheReducedPicture();
+    void keepsOnlyWhatItDraws_data();
+    void keepsOnlyWhatItDraws();
     void keepsWhatDecodedBeforeAnError();
     void showsAPictureDecodedElsewhereLikeItsOwn();
     void outlinesTheTileUnderThePointer();
@@ -185,7 +187,7 @@ void TstThumb::placesThePictureInTheFrame() {
 
     page.tile->setPic(Loaded(w, h));
     QCOMPARE(page.tile->fmypic.scale(), scale);
-    QCOMPARE(QSize(page.tile->fmypic.Width(), page.tile->fmypic.Height()), decoded);
+    QCOMPARE(QSize(page.tile->PictureWidth(), page.tile->PictureHeight()), decoded);
     const QImage shot = page.tile->grab().toImage();
     QCOMPARE(Text(page.tile->FrameRect()), Text(StandardFrame));
     QCOMPARE(Text(PictureBounds(shot)), Text(drawn));
@@ -215,24 +217,71 @@ void TstThumb::choosesTheDecodeScale() {
         tile.setPic(Loaded(earlier.width(), earlier.height()));
     tile.setPic(Loaded(file.width(), file.height()));
     QCOMPARE(tile.fmypic.scale(), scale);
-    QCOMPARE(tile.fmypic.Width(), core::ScaledSize(file.width(), scale));
-    QCOMPARE(tile.fmypic.Height(), core::ScaledSize(file.height(), scale));
+    QCOMPARE(tile.PictureWidth(), core::ScaledSize(file.width(), scale));
+    QCOMPARE(tile.PictureHeight(), core::ScaledSize(file.height(), scale));
 }
 
-// After its picture is given, a tile holds its small bitmap and no compressed data; the source keeps its
-// own data intact.
-void TstThumb::keepsOnlyTheReducedPicture() {
-    tbi_thumb tile;
-    const TJPEGImage source = Loaded(1920, 1080);
-    tile.setPic(source);
-    QCOMPARE(tile.fmypic.bitmap().size(), QSize(240, 135));
+// A picture with detail in every pixel, so that any difference in sampling shows.
+QByteArray DetailedJpeg(int w, int h) {
+    QImage image(w, h, QImage::Format_RGB32);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x ^ y) * 3) & 255));
+    jpegwrite::Options options;
+    options.quality = 95;
+    return jpegwrite::Encode(image, options);
+}
 
-    QVERIFY(!HoldsCompressedData(tile.fmypic));
+// After its picture is given, a tile keeps only the picture as drawn in its frame (and the decoded size),
+// and paints exactly what a stretch-draw of the whole decoded picture into that place paints. The source
+// keeps its own data intact.
+void TstThumb::keepsOnlyWhatItDraws_data() {
+    QTest::addColumn<QSize>("file");
+    QTest::addColumn<QSize>("kept");
+    QTest::newRow("1920x1080") << QSize(1920, 1080) << QSize(120, 67);
+    QTest::newRow("1280x1024") << QSize(1280, 1024) << QSize(112, 90);
+    QTest::newRow("800x600, natural size") << QSize(800, 600) << QSize(100, 75);
+    QTest::newRow("200x100, enlarged") << QSize(200, 100) << QSize(120, 60);
+}
+
+void TstThumb::keepsOnlyWhatItDraws() {
+    QFETCH(QSize, file);
+    QFETCH(QSize, kept);
+    const TJPEGImage source = Loaded(DetailedJpeg(file.width(), file.height()));
+    Page page;
+    page.tile->setPic(source);
+    QCOMPARE(page.tile->keptPicture().drawn.size(), kept);
+    QVERIFY(page.tile->fmypic.Empty());
+    QVERIFY(page.tile->keptPicture().drawn.sizeInBytes() <= 64 * 1024);
+
+    TJPEGImage direct;
+    direct.setScale(page.tile->fmypic.scale());
+    direct.Assign(source);
+    const QImage shot = page.tile->grab().toImage();
+    QImage expected(shot.size(), shot.format());
+    expected.fill(Qt::white);
+    QPainter painter(&expected);
+    painter.fillRect(QRect(15, 5, 122, 92), QColor(tbi_thumb::FrameColour));
+    painter.fillRect(QRect(16, 6, 120, 90), Qt::white);
+    const auto place = core::FitAndCentre(direct.Width(), direct.Height(), StandardFrame, 1);
+    direct.StretchDraw(painter, QRect(place->left, place->top, place->width(), place->height()));
+    painter.end();
+    const QRect aboveCaption(0, 0, shot.width(), StandardFrame.bottom);
+    QCOMPARE(shot.copy(aboveCaption), expected.copy(aboveCaption));
+
+    // Other margins later: the picture is placed anew from what the tile kept.
+    Page solid;
+    solid.tile->setPic(Loaded(file.width(), file.height()));
+    solid.tile->hverge = 5;
+    solid.tile->bottomverge = 20;
+    const auto wider = core::FitAndCentre(solid.tile->PictureWidth(), solid.tile->PictureHeight(),
+                                          solid.tile->CurrentFrame(), 1);
+    QCOMPARE(Text(PictureBounds(solid.tile->grab().toImage())), Text(wider));
 
     TJPEGImage fromSource;
     fromSource.Assign(source);
     fromSource.DIBNeeded();
-    QCOMPARE(fromSource.bitmap().size(), QSize(1920, 1080));
+    QCOMPARE(fromSource.bitmap().size(), file);
 }
 
 void TstThumb::keepsWhatDecodedBeforeAnError() {
@@ -244,7 +293,7 @@ void TstThumb::keepsWhatDecodedBeforeAnError() {
         thrown = true;
     }
     QVERIFY(thrown);
-    QCOMPARE(page.tile->fmypic.bitmap().size(), QSize(120, 90));
+    QCOMPARE(page.tile->keptPicture().drawn.size(), QSize(120, 90));
     QVERIFY(!HoldsCompressedData(page.tile->fmypic));
     QCOMPARE(Text(PictureBounds(page.tile->grab().toImage())), Text(Rect{16, 6, 136, 96}));
 }
