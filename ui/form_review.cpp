@@ -1,16 +1,328 @@
-// Review modes: the slide show and full screen.
+// Review modes: Next and Previous over the catalogue tree, the slide show, and full screen with its
+// floating tool panel.
+#include "core/navigation.h"
+#include "ui/align_layout.h"
+#include "ui/catalogue_model.h"
 #include "ui/qnviewform.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
 #include <QToolButton>
+#include <functional>
 
-// The slide-show command; the review modes fill it in. Until then the button keeps the master's state.
-void TQnViewForm::BHuandengClick() {
-    BHuandeng->setChecked(MHuandeng->isChecked());
+namespace {
+
+enum ViewMode : std::uint8_t { OriginalSize = 0, FixedSize = 1 };
+
+constexpr Qt::WindowFlags FullScreenStyle = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
+
+template <class W> W* Named(W* widget, const char* name) {
+    widget->setObjectName(QLatin1String(name));
+    return widget;
 }
 
-// The full-screen command; the review modes fill it in.
-void TQnViewForm::BFullClick() {}
+// Calls `moved` for each mouse move that reaches a watched widget itself (not one of its children), with
+// the position in the watched widget's coordinates.
+class MouseMoveWatch : public QObject {
+public:
+    using Moved = std::function<void(QWidget* widget, Qt::KeyboardModifiers shift, QPoint position)>;
+    MouseMoveWatch(QObject* parent, Moved moved) : QObject(parent), moved_(std::move(moved)) {}
 
-// The full-screen panel's reveal at the top row; the review modes fill it in.
-void TQnViewForm::RevealPanelAtTopRow() {}
+    void watch(QWidget* widget) {
+        widget->setMouseTracking(true);
+        widget->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::MouseMove && watched->isWidgetType()) {
+            auto* widget = static_cast<QWidget*>(watched);
+            const auto* move = static_cast<QMouseEvent*>(event);
+            const QPoint position = move->position().toPoint();
+            if (!widget->childAt(position))
+                moved_(widget, move->modifiers(), position);
+        }
+        return false;
+    }
+
+private:
+    Moved moved_;
+};
+
+QToolButton* PanelButton(QWidget* parent, const char* name, const char* hint, const QPixmap& image,
+                         bool check) {
+    auto* button = Named(new QToolButton(parent), name);
+    button->setToolTip(QString::fromLatin1(hint));
+    button->setIcon(QIcon(image));
+    button->setIconSize(image.size());
+    button->setAutoRaise(true);
+    button->setFixedSize(31, 30);
+    button->setCheckable(check);
+    return button;
+}
+
+QToolButton* SpeedButton(QWidget* parent, const char* name, SpeedGlyph glyph, QPoint at) {
+    auto* button = Named(new QToolButton(parent), name);
+    const QPixmap image = DrawSpeedGlyph(glyph);
+    button->setIcon(QIcon(image));
+    button->setIconSize(image.size());
+    button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setGeometry(QRect(at, QSize(16, 16)));
+    return button;
+}
+
+} // namespace
+
+// ---- Next and Previous ----------------------------------------------------------------------------
+
+namespace {
+
+// The tree position of the selected node, and the node at a position, through the catalogue.
+std::size_t PositionOf(const CatalogueModel& nodes, const QModelIndex& node) {
+    return nodes.catalogue().positionOf(nodes.nodeOf(node));
+}
+
+} // namespace
+
+void TQnViewForm::BNextClick() {
+    const std::optional<std::size_t> target =
+        core::NextStep(TreeNodes->catalogue().levels(), PositionOf(*TreeNodes, SelectedNode()));
+    if (target)
+        SelectNode(TreeNodes->indexOf(TreeNodes->catalogue().nodeAt(*target)));
+}
+
+void TQnViewForm::BPrevClick() {
+    const std::optional<std::size_t> target =
+        core::PrevStep(TreeNodes->catalogue().levels(), PositionOf(*TreeNodes, SelectedNode()));
+    if (target)
+        SelectNode(TreeNodes->indexOf(TreeNodes->catalogue().nodeAt(*target)));
+}
+
+// ---- Slide show -----------------------------------------------------------------------------------
+
+void TQnViewForm::BHuandengClick() {
+    MHuandeng->setChecked(!MHuandeng->isChecked());
+    PMHuandeng->setChecked(MHuandeng->isChecked());
+    BHuandeng->setChecked(MHuandeng->isChecked());
+    BFsHuandeng->setChecked(MHuandeng->isChecked());
+    Timerhd->setEnabled(MHuandeng->isChecked());
+}
+
+// One Next step, as a click on BNext. While an error box is open the show waits: stepping on behind
+// it would raise the next error under the box the user has not answered yet.
+void TQnViewForm::TimerhdTimer() {
+    if (FErrorBoxOpen)
+        return;
+    BNext->click();
+}
+
+// ---- Full screen ----------------------------------------------------------------------------------
+
+void TQnViewForm::CreateFullScreenPanel() {
+    PFullScreen->setMouseTracking(true);
+    PFullScreen->setAutoFillBackground(true); // it lies over the page
+    auto* layout = new AlignLayout(PFullScreen);
+
+    ToolBarScreen = Named(new QToolBar(PFullScreen), "ToolBarScreen");
+    ToolBarScreen->setMovable(false);
+    ToolBarScreen->setFloatable(false);
+    ToolBarScreen->setIconSize(ToolbarImgDefault.size);
+    ToolBarScreen->setContentsMargins(0, 0, 0, 0);
+    ToolBarScreen->layout()->setContentsMargins(0, 0, 0, 0);
+    ToolBarScreen->layout()->setSpacing(0);
+    const auto image = [this](int index) { return ToolbarImgDefault.image(index); };
+    BFsNext = PanelButton(ToolBarScreen, "BFsNext", "Next Log", image(9), false);
+    BFsPrev = PanelButton(ToolBarScreen, "BFsPrev", "Previous Log", image(10), false);
+    BFsHuandeng = PanelButton(ToolBarScreen, "BFsHuandeng", "Play Screen Log", image(4), true);
+    BFsFull = PanelButton(ToolBarScreen, "BFsFull", "Full Screen", image(3), true);
+    BFsSetup = PanelButton(ToolBarScreen, "BFsSetup", "", image(6), false);
+    ToolBarScreen->addWidget(BFsNext);
+    ToolBarScreen->addWidget(BFsPrev);
+    ToolBarScreen->addWidget(BFsHuandeng);
+    Named(ToolBarScreen->addSeparator(), "ToolButtonFsC");
+    ToolBarScreen->addWidget(BFsFull);
+    Named(ToolBarScreen->addSeparator(), "ToolButtonFsA")->setVisible(false);
+    ToolBarScreen->addWidget(BFsSetup)->setVisible(false);
+    // Moves over the tool bar and the button panel are theirs: they do not reach PFullScreen.
+    ToolBarScreen->setAttribute(Qt::WA_NoMousePropagation);
+    ToolBarScreen->ensurePolished();
+    layout->addWidget(ToolBarScreen, AlignLayout::Left, ToolBarScreen->sizeHint().width());
+
+    PanelFsBtn = Named(new QFrame(PFullScreen), "PanelFsBtn");
+    PanelFsBtn->setFrameShape(QFrame::NoFrame);
+    QPalette white = PanelFsBtn->palette();
+    white.setColor(QPalette::Window, Qt::white);
+    PanelFsBtn->setPalette(white);
+    PanelFsBtn->setAutoFillBackground(true);
+    PanelFsBtn->setAttribute(Qt::WA_NoMousePropagation);
+    layout->addWidget(PanelFsBtn, AlignLayout::Right, 96);
+    auto* buttons = new AlignLayout(PanelFsBtn);
+    auto* bevel = Named(new QFrame(PanelFsBtn), "BevelFsBtn");
+    bevel->setFrameStyle(QFrame::VLine | QFrame::Sunken);
+    buttons->addWidget(bevel, AlignLayout::Left, 2);
+    auto* logo = Named(new QLabel(PanelFsBtn), "ImageFsLogo");
+    logo->setPixmap(DrawPanelLogo());
+    logo->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    buttons->addWidget(logo, AlignLayout::Left, 40);
+    BtnFsMinimize = SpeedButton(PanelFsBtn, "BtnFsMinimize", SpeedGlyph::Minimize, QPoint(43, 3));
+    BtnFsRestore = SpeedButton(PanelFsBtn, "BtnFsRestore", SpeedGlyph::Restore, QPoint(60, 3));
+    BtnFsClose = SpeedButton(PanelFsBtn, "BtnFsClose", SpeedGlyph::Close, QPoint(77, 3));
+}
+
+void TQnViewForm::ConnectReviewEvents() {
+    const auto handler = [this](void (TQnViewForm::*method)()) {
+        return [this, method] { Guarded([&] { (this->*method)(); }); };
+    };
+    connect(Timerhd, &TTimer::timeout, this, handler(&TQnViewForm::TimerhdTimer));
+    connect(TimerFs, &TTimer::timeout, this, handler(&TQnViewForm::TimerFsTimer));
+    connect(TimerhideFsp, &TTimer::timeout, this, handler(&TQnViewForm::TimerhideFspTimer));
+
+    auto* panelMoves = new MouseMoveWatch(this, [this](QWidget*, Qt::KeyboardModifiers shift, QPoint p) {
+        Guarded([&] { PFullScreenMouseMove(shift, p.x(), p.y()); });
+    });
+    panelMoves->watch(PFullScreen);
+    // The scroll box's client: its viewport, and the content widget that holds the tiles.
+    auto* scrollBoxMoves =
+        new MouseMoveWatch(this, [this](QWidget* widget, Qt::KeyboardModifiers shift, QPoint p) {
+            const QPoint client = ScrollBox1->viewport()->mapFrom(widget, p);
+            Guarded([&] { ScrollBox1MouseMove(shift, client.x(), client.y()); });
+        });
+    scrollBoxMoves->watch(ScrollBox1->viewport());
+    scrollBoxMoves->watch(ScrollBox1->widget());
+}
+
+void TQnViewForm::BFullClick() {
+    MFullScreen->setChecked(!MFullScreen->isChecked());
+    PMFullscreen->setChecked(MFullScreen->isChecked());
+    BFull->setChecked(MFullScreen->isChecked());
+    BFsFull->setChecked(MFullScreen->isChecked());
+    if (MFullScreen->isChecked())
+        EnterFullScreen();
+    else
+        LeaveFullScreen();
+}
+
+// The window becomes frameless and top-most and covers the primary screen exactly: without a frame, the
+// client's row 0 is the screen's row 0, where the top-row reveal can reach it.
+void TQnViewForm::EnterFullScreen() {
+    if (BFit->isChecked()) {
+        FViewMode = OriginalSize;
+        RedrawCurrentPicture();
+    }
+    SaveWindowBounds();
+    setWindowFlags(windowFlags() | FullScreenStyle);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        setGeometry(screen->geometry());
+    ShowActive();
+    for (QWidget* control : {static_cast<QWidget*>(BarBands), static_cast<QWidget*>(BevelHorzSpace),
+                             static_cast<QWidget*>(connPanel), static_cast<QWidget*>(Splitter1),
+                             static_cast<QWidget*>(StatusBar1)})
+        control->hide();
+    PMOrg->setEnabled(false);
+    PMFit->setEnabled(false);
+    PFullScreen->show();
+    // At the top of the client area, as wide as it; then free of the layout, so code can move it.
+    PFullScreen->setGeometry(0, 0, FormClient->width(), PFullScreen->height());
+    PFullScreen->raise();
+    TimerFs->setEnabled(true);
+}
+
+// The bounds saved on entering come back whatever happened meanwhile (a resize, another screen).
+void TQnViewForm::LeaveFullScreen() {
+    PFullScreen->hide();
+    setWindowFlags(windowFlags() & ~FullScreenStyle);
+    RestoreWindowBounds();
+    ShowActive();
+    BarBands->show();
+    BevelHorzSpace->show();
+    connPanel->show();
+    Splitter1->show();
+    StatusBar1->show();
+    PMOrg->setEnabled(true);
+    PMFit->setEnabled(true);
+    TimerFs->setEnabled(false);
+    TimerhideFsp->setEnabled(false);
+    if (BFit->isChecked()) {
+        FViewMode = FixedSize;
+        // Lay the bars and panes out now, so the redraw fits the page as it will show.
+        FormClient->layout()->activate();
+        RedrawCurrentPicture();
+    }
+}
+
+void TQnViewForm::SaveWindowBounds() {
+    const QRect outer = frameGeometry();
+    FSavedLeft = outer.left();
+    FSavedWidth = outer.width();
+    FSavedTop = outer.top();
+    FSavedHeight = outer.height();
+    FSavedClientSize = size();
+}
+
+void TQnViewForm::RestoreWindowBounds() {
+    move(FSavedLeft, FSavedTop); // the outer position, frame included
+    resize(FSavedClientSize);
+}
+
+// Changing the window flags hides the window; show it again and give it back the keyboard.
+void TQnViewForm::ShowActive() {
+    show();
+    raise();
+    activateWindow();
+}
+
+void TQnViewForm::RedrawCurrentPicture() {
+    if (!FCurrentPicture.empty() && ActivePageName() == QLatin1String(PicturePage))
+        ShowPicture(FCurrentPicture);
+}
+
+void TQnViewForm::TimerFsTimer() {
+    if (FServices.cursorPos().y() >= PFullScreen->height() - 5) {
+        TimerFs->setEnabled(false);
+        TimerhideFsp->setEnabled(true);
+    } else {
+        TimerhideFsp->setEnabled(false);
+    }
+}
+
+void TQnViewForm::TimerhideFspTimer() {
+    PFullScreen->move(PFullScreen->x(), PFullScreen->y() - 1);
+    if (PFullScreen->y() + PFullScreen->height() < 0)
+        TimerhideFsp->setEnabled(false);
+}
+
+void TQnViewForm::PFullScreenMouseMove(Qt::KeyboardModifiers, int, int) {
+    TimerhideFsp->setEnabled(false);
+    TimerFs->setEnabled(true);
+    PFullScreen->move(PFullScreen->x(), 0);
+}
+
+void TQnViewForm::ScrollBox1MouseMove(Qt::KeyboardModifiers, int, int Y) {
+    if (MFullScreen->isChecked() && Y == 0)
+        RevealPanelAtTopRow();
+}
+
+void TQnViewForm::RevealPanelAtTopRow() {
+    TimerFs->setEnabled(true);
+    PFullScreen->move(PFullScreen->x(), 0);
+}
+
+void TQnViewForm::BtnFsMinimizeClick() {
+    showMinimized();
+}
+
+void TQnViewForm::BtnFsRestoreClick() {
+    BFsFull->click();
+}
+
+void TQnViewForm::BtnFsCloseClick() {
+    close();
+}

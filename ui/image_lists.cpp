@@ -2,6 +2,8 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <QPolygonF>
+#include <cmath>
 #include <functional>
 
 namespace {
@@ -96,6 +98,138 @@ void CornerArrows(QPainter& p, bool outwards) {
     }
 }
 
+// A window: a frame with a title bar, white inside.
+void Window(QPainter& p, const QRectF& r) {
+    p.setPen(QColor(40, 40, 70));
+    p.setBrush(Qt::white);
+    p.drawRect(r);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(40, 90, 180));
+    p.drawRect(QRectF(r.left() + 0.5, r.top() + 0.5, r.width() - 0.5, 3.5));
+}
+
+void ArrowHead(QPainter& p, QPointF tip, QPointF direction, double size) {
+    const double length = std::hypot(direction.x(), direction.y());
+    const QPointF d = direction / length, n(-d.y(), d.x());
+    const QPointF back = tip - d * size;
+    p.drawPolygon(QPolygonF({tip, back + n * size * 0.6, back - n * size * 0.6}));
+}
+
+void TiledWindow(QPainter& p) {
+    Window(p, QRectF(1.5, 3.5, 21, 17));
+    const QColor tiles[] = {QColor(220, 60, 60),  QColor(60, 170, 60),  QColor(240, 190, 40),
+                            QColor(60, 120, 220), QColor(170, 80, 200), QColor(40, 180, 190)};
+    p.setPen(Qt::NoPen);
+    for (int i = 0; i < 6; ++i) {
+        p.setBrush(tiles[i]);
+        p.drawRect(QRectF(4 + (i % 3) * 6, 9.5 + (i / 3) * 5, 4.5, 3.5));
+    }
+}
+
+void PowerSymbol(QPainter& p) {
+    p.setPen(QPen(QColor(200, 30, 30), 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.setBrush(Qt::NoBrush);
+    p.drawArc(QRectF(4, 5, 16, 16), 120 * 16, -240 * 16);
+    p.drawLine(QPointF(12, 2.5), QPointF(12, 12));
+}
+
+void RedCross(QPainter& p) {
+    p.setPen(QPen(QColor(200, 30, 30), 4, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(5, 5), QPointF(19, 19));
+    p.drawLine(QPointF(19, 5), QPointF(5, 19));
+}
+
+void WindowArrowOut(QPainter& p) {
+    Window(p, QRectF(1.5, 6.5, 15, 15));
+    const QColor green(20, 140, 40);
+    p.setPen(QPen(green, 2.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(9, 14), QPointF(19, 4));
+    p.setPen(Qt::NoPen);
+    p.setBrush(green);
+    ArrowHead(p, QPointF(22.5, 1.5), QPointF(1, -1), 7);
+}
+
+// A green arc of a circle around `centre` with an arrow head at its end.
+void CircularArrow(QPainter& p, QPointF centre, double radius, int startDegrees, int spanDegrees) {
+    const QColor green(20, 150, 40);
+    p.setPen(QPen(green, 2, Qt::SolidLine, Qt::FlatCap));
+    p.setBrush(Qt::NoBrush);
+    const QRectF box(centre.x() - radius, centre.y() - radius, 2 * radius, 2 * radius);
+    p.drawArc(box, startDegrees * 16, spanDegrees * 16);
+    const double end = (startDegrees + spanDegrees) * M_PI / 180;
+    const QPointF tip(centre.x() + radius * std::cos(end), centre.y() - radius * std::sin(end));
+    const double sign = spanDegrees > 0 ? 1 : -1;
+    const QPointF tangent(-std::sin(end) * sign, -std::cos(end) * sign);
+    p.setPen(Qt::NoPen);
+    p.setBrush(green);
+    ArrowHead(p, tip + tangent * 2.5, tangent, 5);
+}
+
+void ClockWithArrow(QPainter& p) {
+    p.setPen(QColor(30, 30, 30));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRectF(5.5, 5.5, 13, 13));
+    p.setPen(QPen(QColor(30, 30, 30), 1.5));
+    p.drawLine(QPointF(12, 12), QPointF(12, 8));
+    p.drawLine(QPointF(12, 12), QPointF(15, 13));
+    CircularArrow(p, QPointF(12, 12), 10, 200, -280);
+}
+
+void Sheet(QPainter& p) {
+    p.setPen(QColor(80, 80, 80));
+    p.setBrush(Qt::white);
+    p.drawRect(QRectF(4.5, 1.5, 15, 21));
+    p.setPen(QColor(170, 170, 170));
+    for (double y = 5.5; y < 20; y += 3)
+        p.drawLine(QPointF(7, y), QPointF(17, y));
+}
+
+void SheetWithArrows(QPainter& p) {
+    Sheet(p);
+    CircularArrow(p, QPointF(12, 12), 6, 90, 150);
+    CircularArrow(p, QPointF(12, 12), 6, 270, 150);
+}
+
+void SheetWithTick(QPainter& p) {
+    Sheet(p);
+    QPainterPath tick;
+    tick.moveTo(7, 12);
+    tick.lineTo(11, 17);
+    tick.lineTo(19, 6);
+    p.setPen(QPen(QColor(200, 30, 30), 3, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(tick);
+}
+
+// A green disc with a white arrow pointing right (`right`) or left.
+void DiscArrow(QPainter& p, bool right) {
+    p.setPen(QColor(10, 100, 30));
+    p.setBrush(QColor(40, 170, 60));
+    p.drawEllipse(QRectF(1.5, 1.5, 21, 21));
+    const double s = right ? 1 : -1;
+    p.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(12 - 6 * s, 12), QPointF(12 + 2 * s, 12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(Qt::white);
+    ArrowHead(p, QPointF(12 + 7 * s, 12), QPointF(s, 0), 6.5);
+}
+
+// The letter logo on a blue ground, filling `size`.
+QPixmap Logo(QSize size) {
+    return Draw(size, [size](QPainter& p) {
+        const QRectF area(2, 2, size.width() - 4, size.height() - 4);
+        p.setPen(Qt::NoPen);
+        p.setBrush(QColor(30, 80, 160));
+        p.drawRoundedRect(area, 4, 4);
+        p.setPen(Qt::white);
+        QFont font = p.font();
+        font.setPixelSize(12);
+        font.setBold(true);
+        p.setFont(font);
+        p.drawText(area, Qt::AlignCenter, QStringLiteral("V"));
+    });
+}
+
 } // namespace
 
 TImageList DrawTreeImages() {
@@ -114,28 +248,54 @@ TImageList DrawTreeImages() {
 
 TImageList DrawToolbarImages() {
     const QSize size(24, 24);
+    const Drawing drawings[] = {TiledWindow,
+                                PowerSymbol,
+                                RedCross,
+                                WindowArrowOut,
+                                ClockWithArrow,
+                                SheetWithArrows,
+                                SheetWithTick,
+                                [](QPainter& p) { CornerArrows(p, true); },
+                                [](QPainter& p) { CornerArrows(p, false); },
+                                [](QPainter& p) { DiscArrow(p, true); },
+                                [](QPainter& p) { DiscArrow(p, false); }};
     TImageList list{size, {}};
-    for (int i = 0; i <= 10; ++i) {
-        Drawing drawing;
-        if (i == 7)
-            drawing = [](QPainter& p) { CornerArrows(p, true); };
-        else if (i == 8)
-            drawing = [](QPainter& p) { CornerArrows(p, false); };
-        list.images.append(Draw(size, drawing));
-    }
+    for (const Drawing& d : drawings)
+        list.images.append(Draw(size, d));
     return list;
 }
 
 QPixmap DrawBandLogo() {
-    return Draw(QSize(40, 22), [](QPainter& p) {
-        p.setPen(Qt::NoPen);
-        p.setBrush(QColor(30, 80, 160));
-        p.drawRoundedRect(QRectF(2, 2, 36, 18), 4, 4);
-        p.setPen(Qt::white);
-        QFont font = p.font();
-        font.setPixelSize(12);
-        font.setBold(true);
-        p.setFont(font);
-        p.drawText(QRectF(2, 2, 36, 18), Qt::AlignCenter, QStringLiteral("V"));
+    return Logo(QSize(40, 22));
+}
+
+QPixmap DrawPanelLogo() {
+    return Logo(QSize(40, 23));
+}
+
+QPixmap DrawSpeedGlyph(SpeedGlyph glyph) {
+    return Draw(QSize(14, 14), [glyph](QPainter& p) {
+        p.setRenderHint(QPainter::Antialiasing, false);
+        const QColor grey(96, 96, 96);
+        switch (glyph) {
+        case SpeedGlyph::Minimize:
+            p.fillRect(QRect(3, 10, 8, 2), grey);
+            break;
+        case SpeedGlyph::Restore:
+            p.setPen(grey);
+            p.setBrush(Qt::NoBrush);
+            p.drawRect(QRect(4, 1, 8, 7));
+            p.fillRect(QRect(4, 1, 9, 2), grey);
+            p.setBrush(QColor(240, 240, 240));
+            p.drawRect(QRect(1, 5, 8, 7));
+            p.fillRect(QRect(1, 5, 9, 2), grey);
+            break;
+        case SpeedGlyph::Close:
+            p.setRenderHint(QPainter::Antialiasing, true);
+            p.setPen(QPen(grey, 2));
+            p.drawLine(QPointF(3, 3), QPointF(11, 11));
+            p.drawLine(QPointF(11, 3), QPointF(3, 11));
+            break;
+        }
     });
 }

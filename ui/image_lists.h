@@ -18,9 +18,18 @@ struct TImageList {
 // 4 a picture, 5 a page.
 TImageList DrawTreeImages();
 
-// ToolbarImgDefault, 24 x 24, indices 0 to 10 (7 Original Size, 8 Fixed Size are drawn here; the others
-// are drawn with the commands that use them and stay transparent until then).
+// ToolbarImgDefault, 24 x 24: 0 a window of coloured tiles (Review), 1 a red power symbol, 2 a red cross
+// (Cleanup), 3 a window with an arrow pointing out (Full Screen), 4 a clock with a green circular arrow
+// (Play), 5 a page with green circular arrows (Refresh), 6 a page with a red tick (Setup), 7 a landscape
+// with arrows pointing out at its corners (Original Size), 8 the same with arrows pointing in (Fixed
+// Size), 9 a green disc with a right arrow (Next), 10 a green disc with a left arrow (Previous).
 TImageList DrawToolbarImages();
 
 // The 40 x 22 picture at the right end of the menu band.
 QPixmap DrawBandLogo();
+// The 40 x 23 logo on the full-screen panel.
+QPixmap DrawPanelLogo();
+
+// The 14 x 14 grey glyphs of the full-screen panel's speed buttons.
+enum class SpeedGlyph { Minimize, Restore, Close };
+QPixmap DrawSpeedGlyph(SpeedGlyph glyph);

@@ -55,6 +55,8 @@ struct FormServices {
     std::function<QDate()> today;
     // Diagnostic lines (tree changes, close); nothing by default.
     std::function<void(const QByteArray& line)> trace;
+    // The cursor position in screen coordinates (QCursor::pos by default), read by the full-screen watch.
+    std::function<QPoint()> cursorPos;
 };
 
 // Fills every unset member of `services` with the program's own behaviour.
@@ -181,10 +183,60 @@ public:
     void thumbdblclick(QObject* Sender, const std::string& path);
 
     // ---- Review modes (form_review.cpp) -----------------------------------------------------------
+    // The floating panel of full screen: its tool bar, and the button panel at its right end.
+    QToolBar* ToolBarScreen = nullptr;
+    QToolButton* BFsNext = nullptr;
+    QToolButton* BFsPrev = nullptr;
+    QToolButton* BFsHuandeng = nullptr;
+    QToolButton* BFsFull = nullptr;
+    QToolButton* BFsSetup = nullptr;
+    QFrame* PanelFsBtn = nullptr;
+    QToolButton* BtnFsMinimize = nullptr;
+    QToolButton* BtnFsRestore = nullptr;
+    QToolButton* BtnFsClose = nullptr;
+    // The window's client size when full screen was entered; with FSavedLeft/FSavedTop (the outer
+    // position) it gives back the window exactly as it was.
+    QSize FSavedClientSize;
+    // True while an error box is open: the slide show waits behind it, and no second box opens.
+    bool FErrorBoxOpen = false;
+
+    void BNextClick();
+    void BPrevClick();
     void BHuandengClick();
+    void TimerhdTimer();
     void BFullClick();
+    void TimerFsTimer();
+    void TimerhideFspTimer();
+    void PFullScreenMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
+    void ScrollBox1MouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     // The full-screen panel's reveal when the pointer reaches the top row.
     void RevealPanelAtTopRow();
+    void BtnFsMinimizeClick();
+    void BtnFsRestoreClick();
+    void BtnFsCloseClick();
+    void CreateFullScreenPanel();
+    void ConnectReviewEvents();
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void SaveWindowBounds();
+    void RestoreWindowBounds();
+    void ShowActive();
+    // ShowPicture(FCurrentPicture) when there is one and the picture page shows.
+    void RedrawCurrentPicture();
+
+    // ---- Commands (form_commands.cpp) -------------------------------------------------------------
+    QToolButton* BNext = nullptr;
+    QToolButton* BPrev = nullptr;
+    QToolButton* BFull = nullptr;
+    QAction* N5 = nullptr;
+    QAction* N6 = nullptr;
+    QAction* Q2 = nullptr;
+    QAction* B1 = nullptr;
+    QAction* PMHuandeng = nullptr;
+    QAction* PMFullscreen = nullptr;
+
+    // Connects every menu item and tool button to its command's handler.
+    void ConnectCommands();
 
     // ---- Pages ------------------------------------------------------------------------------------
     void ShowPage(const char* name);
