@@ -24,6 +24,7 @@
 
 class AlignLayout;
 class CatalogueModel;
+class FillErrors;
 class QAction;
 class QActionGroup;
 class QButtonGroup;
@@ -39,6 +40,7 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class TImageSurface;
+class tbi_thumb;
 
 // What the form needs from outside. Unset members take the program's own behaviour (see
 // DefaultFormServices); tests replace the modal boxes by recorders.
@@ -181,6 +183,14 @@ public:
     void DirectoryChange(const std::string& dir);
     void ScrollBox1Resize();
     void thumbdblclick(QObject* Sender, const std::string& path);
+    // The steps of a fill, and the scroll range that holds the tiles.
+    void FillThumbnailPage(const std::string& dir, FillErrors& errors);
+    tbi_thumb* CreateTile(const std::string& path, const std::string& caption);
+    void FitTileRange(QSize extent);
+    // Count the tile sets made and the layouts begun, so that a fill or a layout that processed messages
+    // can tell whether the tiles it works on are still the current ones.
+    std::uint64_t FTileSet = 0;
+    std::uint64_t FLayoutRun = 0;
 
     // ---- Review modes (form_review.cpp) -----------------------------------------------------------
     // The floating panel of full screen: its tool bar, and the button panel at its right end.
