@@ -230,7 +230,36 @@ QPixmap Logo(QSize size) {
     });
 }
 
+// The program icon in a 32 x 32 design space: a monitor with a clock on its lower right. The same shapes
+// stand in qnview.svg for the desktop menu.
+void ProgramIconShapes(QPainter& p) {
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3c, 0x3c, 0x46));
+    p.drawRoundedRect(QRectF(2, 4, 28, 20), 2, 2);
+    p.setBrush(QColor(0x7a, 0xb8, 0xf0));
+    p.drawRect(QRectF(4, 6, 24, 16));
+    p.setBrush(QColor(0x5a, 0x5a, 0x64));
+    p.drawRect(QRectF(13, 24, 6, 3));
+    p.drawRect(QRectF(9, 27, 14, 2));
+    p.setPen(QPen(QColor(0x1e, 0x1e, 0x28), 1.5));
+    p.setBrush(Qt::white);
+    p.drawEllipse(QPointF(23, 19), 7, 7);
+    p.setPen(QPen(QColor(0x1e, 0x1e, 0x28), 1.5, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(23, 19), QPointF(23, 14.5));
+    p.drawLine(QPointF(23, 19), QPointF(26.5, 20.5));
+}
+
 } // namespace
+
+QIcon DrawProgramIcon() {
+    QIcon icon;
+    for (const int side : {16, 32})
+        icon.addPixmap(Draw(QSize(side, side), [side](QPainter& p) {
+            p.scale(side / 32.0, side / 32.0);
+            ProgramIconShapes(p);
+        }));
+    return icon;
+}
 
 TImageList DrawTreeImages() {
     const QSize size(16, 16);

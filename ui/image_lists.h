@@ -30,6 +30,9 @@ QPixmap DrawBandLogo();
 // The 40 x 23 logo on the full-screen panel.
 QPixmap DrawPanelLogo();
 
+// The program icon, with 16 x 16 and 32 x 32 images.
+QIcon DrawProgramIcon();
+
 // The 14 x 14 grey glyphs of the full-screen panel's speed buttons.
 enum class SpeedGlyph { Minimize, Restore, Close };
 QPixmap DrawSpeedGlyph(SpeedGlyph glyph);

@@ -39,7 +39,10 @@ class QStatusBar;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class QUrl;
+class TAboutBox;
 class TImageSurface;
+class TMenuBar;
 class tbi_thumb;
 
 // What the form needs from outside. Unset members take the program's own behaviour (see
@@ -91,7 +94,7 @@ public:
     QLabel* Image1 = nullptr;
     QFrame* BevelMenuBar = nullptr;
     QFrame* CoolBarMenu = nullptr;
-    QWidget* Menubar = nullptr; // the menu bar control's place in CoolBarMenu
+    TMenuBar* Menubar = nullptr; // shows MainMenu; the window has no other menu bar
     QFrame* CoolBarTools = nullptr;
     QToolBar* ToolBar = nullptr;
     QToolButton* BHuandeng = nullptr;
@@ -235,11 +238,27 @@ public:
     void RedrawCurrentPicture();
 
     // ---- Commands (form_commands.cpp) -------------------------------------------------------------
+    static constexpr const char* HomePageUrl = "http://www.example.com/veyra/";
+    static constexpr const char* SupportMailUrl = "mailto:support@example.com";
+
     QToolButton* BNext = nullptr;
     QToolButton* BPrev = nullptr;
     QToolButton* BFull = nullptr;
+    QToolButton* BRefresh = nullptr; // hidden, like BClear, BSetup and BView
+    QToolButton* BClear = nullptr;
+    QToolButton* BSetup = nullptr;
+    QToolButton* BView = nullptr;
+    QMenu* P2 = nullptr;
+    QAction* Q1 = nullptr;
     QAction* N5 = nullptr;
     QAction* N6 = nullptr;
+    QAction* R1 = nullptr; // hidden, like C1
+    QAction* C1 = nullptr;
+    QMenu* MHelp = nullptr;
+    QAction* MHelpContent = nullptr;
+    QAction* MHomePage = nullptr;
+    QAction* MFeedBack = nullptr;
+    QAction* A1 = nullptr;
     QAction* Q2 = nullptr;
     QAction* B1 = nullptr;
     QAction* PMHuandeng = nullptr;
@@ -247,6 +266,15 @@ public:
 
     // Connects every menu item and tool button to its command's handler.
     void ConnectCommands();
+    void Q1Click();
+    void MHelpContentClick();
+    void MHomePageClick();
+    void MFeedBackClick();
+    void A1Click();
+    // The help document in `folder`: help.chm when it lies there, else help.html; an empty URL when neither.
+    static QUrl HelpDocument(const QString& folder);
+    // The one About box: the one made at start-up, or one made now when there is none.
+    TAboutBox* AboutBox();
 
     // ---- Pages ------------------------------------------------------------------------------------
     void ShowPage(const char* name);
