@@ -152,6 +152,7 @@ void tbi_thumb::paintEvent(QPaintEvent*) {
     Paint(canvas);
     if (FHoverPaint)
         DrawOutline(canvas, FHoverPen);
+    FHoverPaint = false;
 }
 
 void tbi_thumb::Paint(QPainter& canvas) {
@@ -191,11 +192,12 @@ void tbi_thumb::DrawOutline(QPainter& canvas, QRgb colour) const {
 }
 
 // Redraws only the outline of the last painted frame, now. A later paint draws the frame colour again.
+// When the window holds its repaints for a moment (the page does so while it makes and lays out tiles), the
+// outline is drawn by the paint that follows.
 void tbi_thumb::ShowHoverOutline(QRgb colour) {
     FHoverPen = colour;
-    FHoverPaint = true;
+    FHoverPaint = true; // cleared by the paint that draws it
     repaint(BorderOf(FFrameRect));
-    FHoverPaint = false;
 }
 
 // The pointer moving between the body and the caption produces no leave for the tile (the label is a

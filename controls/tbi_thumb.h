@@ -117,7 +117,8 @@ private:
 
     core::Rect FFrameRect;
     TilePicture FPicture;
-    // Set only while a hover notice redraws the outline; every other paint uses the frame colour.
+    // Set by a hover notice until the paint that redraws the outline; every other paint uses the frame
+    // colour.
     QRgb FHoverPen = FrameColour;
     bool FHoverPaint = false;
 };

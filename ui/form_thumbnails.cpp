@@ -125,10 +125,13 @@ void TQnViewForm::FillThumbnailPage(const std::string& dir, FillErrors& errors) 
     const std::uint64_t tileSet = FTileSet;
     std::vector<tbi_thumb*> tiles;
     tiles.reserve(files.paths.size());
-    for (std::size_t i = 0; i < files.paths.size(); ++i) {
-        tiles.push_back(CreateTile(files.paths[i], files.captions[i]));
-        if (!ProcessMessagesDuringFill() || FTileSet != tileSet)
-            return;
+    {
+        const FramePacing pacing(window());
+        for (std::size_t i = 0; i < files.paths.size(); ++i) {
+            tiles.push_back(CreateTile(files.paths[i], files.captions[i]));
+            if (!ProcessMessagesDuringFill() || FTileSet != tileSet)
+                return;
+        }
     }
     ScrollBox1Resize();
     if (FClosed || FTileSet != tileSet)
@@ -177,6 +180,7 @@ void TQnViewForm::ScrollBox1Resize() {
     const std::vector<QPoint> positions = FlowPositions(tiles, ClientWidthFor(ScrollBox1, tiles));
     const QSize flowed = ExtentOf(tiles, positions);
     FitTileRange(flowed.expandedTo(ExtentOf(tiles))); // every tile reachable while they move
+    const FramePacing pacing(window());
     for (std::size_t i = 0; i < tiles.size(); ++i) {
         tiles[i]->move(positions[i]);
         if (!ProcessMessagesDuringFill() || FLayoutRun != run || FTileSet != tileSet)

@@ -3,6 +3,10 @@
 #include "core/caption.h"
 #include "core/dirsearch.h"
 
+#include <QCoreApplication>
+#include <QEvent>
+#include <QWidget>
+
 #include <algorithm>
 #include <exception>
 #include <utility>
@@ -104,4 +108,35 @@ std::string FillErrors::text() const {
     if (messages_.size() > MaxListed)
         text += "\n(" + std::to_string(messages_.size() - MaxListed) + " more files could not be shown)";
     return text;
+}
+
+FramePacing::FramePacing(QWidget* window) : window_(window) {
+    held_.setSingleShot(true);
+    connect(&held_, &QTimer::timeout, this, [this] { catchUp(); });
+    window_->installEventFilter(this);
+}
+
+FramePacing::~FramePacing() {
+    if (!window_)
+        return;
+    window_->removeEventFilter(this);
+    if (held_.isActive())
+        catchUp();
+}
+
+void FramePacing::catchUp() {
+    if (window_)
+        QCoreApplication::postEvent(window_, new QEvent(QEvent::UpdateRequest), Qt::LowEventPriority);
+}
+
+bool FramePacing::eventFilter(QObject* watched, QEvent* event) {
+    if (watched != window_ || event->type() != QEvent::UpdateRequest)
+        return false;
+    if (!sinceRepaint_.isValid() || sinceRepaint_.elapsed() >= FrameMs) {
+        sinceRepaint_.restart();
+        return false;
+    }
+    if (!held_.isActive())
+        held_.start(int(FrameMs - sinceRepaint_.elapsed()));
+    return true;
 }

@@ -5,6 +5,10 @@
 #include "core/geometry.h"
 #include "platform/jpeg_image.h"
 
+#include <QElapsedTimer>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
 #include <condition_variable>
 #include <cstddef>
 #include <deque>
@@ -80,4 +84,29 @@ public:
 
 private:
     std::vector<std::string> messages_;
+};
+
+// Brings the window's screen up to date at most once a frame while it lives, instead of at every pass of the
+// event loop. The page makes and lays out its tiles with messages processed after each; Qt's repaint of one
+// parent holding thousands of children costs time in proportion to their number, so a repaint after each
+// tile would make a large day quadratic. A repaint asked for within a frame of the last one is held and done
+// at the frame's end (or when the pacing ends), never dropped.
+class FramePacing : public QObject {
+public:
+    static constexpr int FrameMs = 16;
+
+    explicit FramePacing(QWidget* window);
+    ~FramePacing() override;
+    FramePacing(const FramePacing&) = delete;
+    FramePacing& operator=(const FramePacing&) = delete;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void catchUp();
+
+    QPointer<QWidget> window_;
+    QElapsedTimer sinceRepaint_;
+    QTimer held_;
 };
