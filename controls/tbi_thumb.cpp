@@ -27,14 +27,18 @@ QRegion BorderOf(const core::Rect& r) {
     return border;
 }
 
-// The caption's font: an 11-pixel character height in a plain sans face available on every install.
-QFont CaptionFont() {
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(11);
-    font.setWeight(QFont::Normal);
-    font.setItalic(false);
-    font.setUnderline(false);
-    font.setStrikeOut(false);
+// The caption's font: an 11-pixel character height in a plain sans face available on every install. Made
+// once: a page makes thousands of captions.
+const QFont& CaptionFont() {
+    static const QFont font = [] {
+        QFont f(QStringLiteral("DejaVu Sans"));
+        f.setPixelSize(11);
+        f.setWeight(QFont::Normal);
+        f.setItalic(false);
+        f.setUnderline(false);
+        f.setStrikeOut(false);
+        return f;
+    }();
     return font;
 }
 
@@ -132,9 +136,12 @@ void tbi_thumb::CreateCaptionLabel() {
     Ffnlabel->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Ffnlabel->setAutoFillBackground(false); // transparent: the tile's background shows through
     Ffnlabel->setFont(CaptionFont());
-    QPalette palette = Ffnlabel->palette();
-    palette.setColor(QPalette::WindowText, QApplication::palette().color(QPalette::WindowText));
-    Ffnlabel->setPalette(palette);
+    const QColor windowText = QApplication::palette().color(QPalette::WindowText);
+    if (Ffnlabel->palette().color(QPalette::WindowText) != windowText) {
+        QPalette palette = Ffnlabel->palette();
+        palette.setColor(QPalette::WindowText, windowText);
+        Ffnlabel->setPalette(palette);
+    }
     Ffnlabel->setTextFormat(Qt::PlainText); // a file name is never markup
     Ffnlabel->setText(QFile::decodeName(QByteArray::fromStdString(caption)));
     // Mouse presses and double-clicks over the caption stay with the label.
