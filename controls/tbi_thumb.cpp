@@ -28,18 +28,19 @@ QRegion BorderOf(const core::Rect& r) {
 }
 
 // The caption's font: an 11-pixel character height in a plain sans face available on every install. Made
-// once: a page makes thousands of captions.
+// once, since a page makes thousands of captions, and never destroyed: it must not outlive the application's
+// font cache in a destructor that runs at exit.
 const QFont& CaptionFont() {
-    static const QFont font = [] {
-        QFont f(QStringLiteral("DejaVu Sans"));
-        f.setPixelSize(11);
-        f.setWeight(QFont::Normal);
-        f.setItalic(false);
-        f.setUnderline(false);
-        f.setStrikeOut(false);
+    static const QFont* const font = [] {
+        auto* f = new QFont(QStringLiteral("DejaVu Sans"));
+        f->setPixelSize(11);
+        f->setWeight(QFont::Normal);
+        f->setItalic(false);
+        f->setUnderline(false);
+        f->setStrikeOut(false);
         return f;
     }();
-    return font;
+    return *font;
 }
 
 } // namespace
