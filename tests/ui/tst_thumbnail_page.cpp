@@ -205,6 +205,29 @@ private slots:
         QCOMPARE(Text(placed), Text(positions));
     }
 
+    // A resize in the middle of a layout flows every tile for the new width, and the interrupted layout does
+    // not go on with rows measured for the old one.
+    void followsAResizeInTheMiddleOfALayout() {
+        Open(DayB);
+        form->ScrollBox1->resize(608, 2000); // four a row
+        const std::uint64_t layouts = form->FLayoutRun;
+        int passes = 0;
+        EveryPass resizer([&] {
+            if (form->FLayoutRun == layouts || ++passes < 4)
+                return false;
+            form->ScrollBox1->resize(304, 2000); // two a row, from the fourth tile of a three-a-row layout
+            return true;
+        });
+        form->ScrollBox1->resize(456, 2000);
+        QCOMPARE(form->FLayoutRun, layouts + 2);
+        std::vector<QPoint> placed, twoARow;
+        for (const tbi_thumb* tile : Tiles(*form)) {
+            placed.push_back(tile->pos());
+            twoARow.emplace_back(152 * (int(twoARow.size()) % 2), 1 + 137 * (int(twoARow.size()) / 2));
+        }
+        QCOMPARE(Text(placed), Text(twoARow));
+    }
+
     // With more rows than the page shows, the vertical bar's width is left out of the rows, so that no
     // tile lies under it; a resize scrolls back to the top.
     void leavesRoomForTheScrollBar() {
