@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 #include <sys/resource.h>
@@ -37,10 +38,14 @@ std::string NamingTheFile(const std::string& message, const std::string& path) {
 
 TilePictureQueue::TilePictureQueue(std::vector<std::string> paths, core::Rect frame, int threads)
     : paths_(std::move(paths)), frame_(frame) {
-    const std::size_t count = std::min<std::size_t>(std::size_t(std::max(threads, 1)), paths_.size());
+    const std::size_t count = std::min<std::size_t>(std::size_t(std::max(threads, 0)), paths_.size());
     workers_.reserve(count);
-    for (std::size_t i = 0; i < count; ++i)
-        workers_.emplace_back([this] { work(); });
+    try {
+        for (std::size_t i = 0; i < count; ++i)
+            workers_.emplace_back([this] { work(); });
+    } catch (const std::system_error&) {
+        // Fewer workers than asked for; with none at all, next() decodes on the calling thread.
+    }
 }
 
 TilePictureQueue::~TilePictureQueue() {
@@ -93,6 +98,10 @@ void TilePictureQueue::work() {
 }
 
 TilePictureQueue::Result TilePictureQueue::next() {
+    if (workers_.empty()) {
+        const std::size_t index = firstHeld_++;
+        return Decode(paths_[index], frame_, index + 1 == paths_.size());
+    }
     std::unique_lock lock(mutex_);
     decoded_.wait(lock, [&] { return !results_.empty() && results_.front().has_value(); });
     Result result = std::move(*results_.front());

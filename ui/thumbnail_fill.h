@@ -30,7 +30,8 @@ DayFiles SearchDayFolder(const std::string& dir);
 // Decodes the pictures of a day's tiles ahead of the page, on a few worker threads, and hands them over in
 // file order. Each worker reads a file once into its own picture object, decodes it at the tile's scale
 // (fresh tiles: the scale follows from the file's size alone) and keeps what the tile will draw in `frame`.
-// The workers touch no widget. Destroying the queue stops them: files not started are never read, and the
+// With no worker (threads 0), next() decodes on the calling thread. The workers touch no widget, and run
+// below the GUI thread's priority. Destroying the queue stops them: files not started are never read, and the
 // destructor waits for the ones being decoded (one per worker).
 class TilePictureQueue {
 public:

@@ -3,6 +3,7 @@
 // ones, and hover and double-clicks through the page.
 #include "controls/tbi_thumb.h"
 #include "form_fixture.h"
+#include "ui/thumbnail_fill.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -25,6 +26,9 @@ const std::string DayB = "2001-01-02";
 const std::vector<std::string> NamesOfA = {".hidden.jpg", "08-00-00.jpg", "08-01-00.JPG", "09-00-00.jpg",
                                            "10-00-00.old.jpg"};
 const QStringList CaptionsOfA = {"", "08:00:00", "08:01:00", "09:00:00", "10:00:00"};
+int WidthOfA(std::size_t i) {
+    return 64 + 8 * int(i);
+}
 
 std::vector<tbi_thumb*> Tiles(const TQnViewForm& form) {
     std::vector<tbi_thumb*> tiles;
@@ -116,8 +120,8 @@ class TestThumbnailPage : public QObject {
 
 private slots:
     void initTestCase() {
-        for (const std::string& name : NamesOfA)
-            store.addCapture(DayA + "/" + name, 64, 48);
+        for (std::size_t i = 0; i < NamesOfA.size(); ++i) // sizes tell the pictures apart
+            store.addCapture(DayA + "/" + NamesOfA[i], WidthOfA(i), 48);
         store.addFile(DayA + "/notes.txt", "not a capture");
         for (int i = 0; i < 12; ++i)
             store.addCapture(DayB + "/1" + std::to_string(i / 10) + "-0" + std::to_string(i % 10) + "-00.jpg",
@@ -165,7 +169,7 @@ private slots:
             QVERIFY(bool(tile.OnDblClick));
             QVERIFY(tile.Ffnlabel);
             QCOMPARE(tile.Ffnlabel->text(), CaptionsOfA[int(i)]);
-            QCOMPARE(QSize(tile.PictureWidth(), tile.PictureHeight()), QSize(64, 48));
+            QCOMPARE(QSize(tile.PictureWidth(), tile.PictureHeight()), QSize(WidthOfA(i), 48));
         }
         QVERIFY(recorder.errors.isEmpty());
 
@@ -178,6 +182,33 @@ private slots:
         QVERIFY(Tiles(*form).empty());
         QVERIFY(form->TileParent()->children().isEmpty());
         QVERIFY(!form->FLoadingThumbs);
+    }
+
+    // The decoding ahead hands the pictures over in file order, whatever the number of workers; a file that
+    // cannot be read comes with a message naming it and no picture. Only the last file is kept as loaded.
+    void handsPicturesOverInFileOrder_data() {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("on the calling thread") << 0;
+        QTest::newRow("one worker") << 1;
+        QTest::newRow("two workers") << 2;
+    }
+    void handsPicturesOverInFileOrder() {
+        QFETCH(int, threads);
+        std::vector<std::string> paths = PathsIn(DayA, NamesOfA);
+        paths.insert(paths.begin() + 2, store.path(DayA + "/missing.jpg"));
+        TilePictureQueue queue(paths, core::Rect{15, 5, 137, 97}, threads);
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const TilePictureQueue::Result result = queue.next();
+            QCOMPARE(result.file.has_value(), i + 1 == paths.size());
+            if (i == 2) {
+                QCOMPARE(QString::fromStdString(result.error),
+                         "Cannot open file " + TestStore::Native(paths[i]));
+                QVERIFY(result.picture.isNull());
+                continue;
+            }
+            QVERIFY(result.error.empty());
+            QCOMPARE(result.picture.decoded.width(), WidthOfA(i < 2 ? i : i - 1));
+        }
     }
 
     // Rows hold as many whole tiles as the client width takes; below one tile's width every tile wraps and
