@@ -2,7 +2,7 @@
 // Shared by the main-window tests: a small store written into a temporary folder, services that record the
 // modal boxes instead of showing them, and sizing of the window so the picture page has a chosen size.
 #include "controls/image_surface.h"
-#include "tools/jpegwrite.h"
+#include "platform/jpeg_writer.h"
 #include "ui/catalogue_model.h"
 #include "ui/qnviewform.h"
 
