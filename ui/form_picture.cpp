@@ -13,8 +13,6 @@
 
 namespace {
 
-enum ViewMode : std::uint8_t { OriginalSize = 0, FixedSize = 1 };
-
 // The scroll position for a drag: the position at the press less two thirds of the pointer's movement,
 // cut toward zero.
 int DraggedPosition(int startPosition, int pressedAt, int now) {
@@ -90,14 +88,16 @@ void TQnViewForm::SetViewModeControls() {
 }
 
 void TQnViewForm::BOrgClick() {
-    FViewMode = OriginalSize;
-    SetViewModeControls();
-    if (!FCurrentPicture.empty() && ActivePageName() == QLatin1String(PicturePage))
-        ShowPicture(FCurrentPicture);
+    ChooseViewMode(OriginalSize);
 }
 
 void TQnViewForm::BFitClick() {
-    FViewMode = FixedSize;
+    ChooseViewMode(FixedSize);
+}
+
+// A mode command: the mode and its controls, then a redraw of the picture in view.
+void TQnViewForm::ChooseViewMode(std::uint8_t mode) {
+    FViewMode = mode;
     SetViewModeControls();
     if (!FCurrentPicture.empty() && ActivePageName() == QLatin1String(PicturePage))
         ShowPicture(FCurrentPicture);

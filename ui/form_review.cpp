@@ -3,6 +3,7 @@
 #include "core/navigation.h"
 #include "ui/align_layout.h"
 #include "ui/catalogue_model.h"
+#include "ui/named.h"
 #include "ui/qnviewform.h"
 
 #include <QAction>
@@ -19,14 +20,7 @@
 
 namespace {
 
-enum ViewMode : std::uint8_t { OriginalSize = 0, FixedSize = 1 };
-
 constexpr Qt::WindowFlags FullScreenStyle = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
-
-template <class W> W* Named(W* widget, const char* name) {
-    widget->setObjectName(QLatin1String(name));
-    return widget;
-}
 
 // Calls `moved` for each mouse move that reaches a watched widget itself (not one of its children), with
 // the position in the watched widget's coordinates.
@@ -83,27 +77,22 @@ QToolButton* SpeedButton(QWidget* parent, const char* name, SpeedGlyph glyph, QP
 
 // ---- Next and Previous ----------------------------------------------------------------------------
 
-namespace {
-
-// The tree position of the selected node, and the node at a position, through the catalogue.
-std::size_t PositionOf(const CatalogueModel& nodes, const QModelIndex& node) {
-    return nodes.catalogue().positionOf(nodes.nodeOf(node));
-}
-
-} // namespace
-
-void TQnViewForm::BNextClick() {
-    const std::optional<std::size_t> target =
-        core::NextStep(TreeNodes->catalogue().levels(), PositionOf(*TreeNodes, SelectedNode()));
+// Selects the node at tree position `target`, if there is one; the tree's change events do the showing.
+void TQnViewForm::SelectTreePosition(std::optional<std::size_t> target) {
     if (target)
         SelectNode(TreeNodes->indexOf(TreeNodes->catalogue().nodeAt(*target)));
+}
+
+std::size_t TQnViewForm::SelectedTreePosition() const {
+    return TreeNodes->catalogue().positionOf(TreeNodes->nodeOf(SelectedNode()));
+}
+
+void TQnViewForm::BNextClick() {
+    SelectTreePosition(core::NextStep(TreeNodes->catalogue().levels(), SelectedTreePosition()));
 }
 
 void TQnViewForm::BPrevClick() {
-    const std::optional<std::size_t> target =
-        core::PrevStep(TreeNodes->catalogue().levels(), PositionOf(*TreeNodes, SelectedNode()));
-    if (target)
-        SelectNode(TreeNodes->indexOf(TreeNodes->catalogue().nodeAt(*target)));
+    SelectTreePosition(core::PrevStep(TreeNodes->catalogue().levels(), SelectedTreePosition()));
 }
 
 // ---- Slide show -----------------------------------------------------------------------------------

@@ -140,8 +140,9 @@ public:
     // ---- Form state -------------------------------------------------------------------------------
     QPersistentModelIndex FCurrentDay; // the day whose captures fill the thumbnail page
     std::string FCurrentPicture;       // the capture last shown without error
-    std::uint8_t FViewMode = 0;        // 0 Original Size, 1 Fixed Size
-    bool FLoadingThumbs = false;       // true while DirectoryChange fills the thumbnail page
+    enum ViewMode : std::uint8_t { OriginalSize = 0, FixedSize = 1 };
+    std::uint8_t FViewMode = 0;  // the display mode in force
+    bool FLoadingThumbs = false; // true while DirectoryChange fills the thumbnail page
     bool FDragging = false;
     std::int32_t FDragX = 0, FDragY = 0, FDragScrollX = 0, FDragScrollY = 0;
     std::int32_t FSavedLeft = 0, FSavedWidth = 0, FSavedTop = 0, FSavedHeight = 0;
@@ -181,6 +182,7 @@ public:
     void ImagePicDblClick();
     // Sets BOrg/MOrg/PMOrg or BFit/MFit/PMFit from FViewMode.
     void SetViewModeControls();
+    void ChooseViewMode(std::uint8_t mode);
 
     // ---- Thumbnail page (form_thumbnails.cpp) -----------------------------------------------------
     void DirectoryChange(const std::string& dir);
@@ -215,6 +217,8 @@ public:
 
     void BNextClick();
     void BPrevClick();
+    void SelectTreePosition(std::optional<std::size_t> target);
+    std::size_t SelectedTreePosition() const;
     void BHuandengClick();
     void TimerhdTimer();
     void BFullClick();
