@@ -13,11 +13,11 @@
 
 namespace {
 
-// A store from a tree spec: days separated by spaces, each "Day:" followed by its captures separated by
+// A store from a written tree: days separated by spaces, each "Day:" followed by its captures separated by
 // commas ("A:a1,a2 B: C:c1"). A capture "x" is the file x.jpg, captioned "x".
-std::unique_ptr<TestStore> StoreOf(const QString& spec) {
+std::unique_ptr<TestStore> StoreOf(const QString& tree) {
     auto store = std::make_unique<TestStore>();
-    for (const QString& day : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString& day : tree.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const QString name = day.section(QLatin1Char(':'), 0, 0);
         store->addDay(name.toStdString());
         for (const QString& capture :
