@@ -30,9 +30,12 @@ test: testbuild
 deps:
 	@tools/install-deps
 
+PROGRAMS := qnview qnview-capture mkstore
+BENCHES  := bench_scan bench_fill bench_capture
+
 release: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-	cmake --build $(RELEASE) -j $(JOBS)
+	cmake --build $(RELEASE) -j $(JOBS) --target $(PROGRAMS)
 
 testbuild: deps
 	cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQNVIEW_WERROR=ON -DQNVIEW_SANITIZE=ON >/dev/null
@@ -58,7 +61,8 @@ fuzz:
 	    -dict=fuzz/jpeg.dict -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/corpus
 
 bench: release
-	@for b in $(RELEASE)/bin/bench_*; do echo "== $$b"; $$b; done
+	cmake --build $(RELEASE) -j $(JOBS) --target $(BENCHES)
+	@for b in $(BENCHES); do echo "== $$b"; $(RELEASE)/bin/$$b || exit 1; done
 
 clean:
 	rm -rf build
