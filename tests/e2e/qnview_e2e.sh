@@ -2,7 +2,8 @@
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE
-# Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service.
+# Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
+# fullscreen.
 set -eu
 
 scenario=$1
@@ -100,6 +101,28 @@ start_peer() {
     timeout 10 sh -c "until [ -S '$XDG_RUNTIME_DIR/TKorvexSvr' ]; do sleep 0.05; done" || fail "peer not listening"
 }
 
+# "X Y WIDTH HEIGHT" of the visible main window on the screen.
+geometry() {
+    win=$(timeout 30 xdotool search --sync --onlyvisible --name "^$title\$" | head -n 1)
+    xdotool getwindowgeometry --shell "$win" |
+        awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# Waits (at most 30 s) until the main window's geometry is $1.
+wait_geometry() {
+    i=0
+    until [ "$(geometry)" = "$1" ]; do
+        i=$((i + 1))
+        [ "$i" -le 300 ] || fail "window at $(geometry), expected $1"
+        sleep 0.1
+    done
+}
+
+press_f11() {
+    win=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+    xdotool windowfocus --sync "$win" key F11
+}
+
 case "$scenario" in
 single-instance)
     make_store
@@ -163,6 +186,22 @@ empty-yes-no-service)
 hung-service)
     start_peer hang "$XDG_RUNTIME_DIR/TKorvexSvr"
     answer_prompt y
+    ;;
+fullscreen)
+    # F11 makes the window cover the whole screen and F11 again gives it back its bounds; twice, since
+    # entering again saves the bounds anew.
+    make_store
+    start_viewer
+    wait_window "$title"
+    windowed=$(geometry)
+    screen=$(xdotool getdisplaygeometry)
+    for round in 1 2; do
+        press_f11
+        wait_geometry "0 0 $screen"
+        press_f11
+        wait_geometry "$windowed"
+    done
+    close_viewer
     ;;
 *)
     fail "unknown scenario"
