@@ -111,10 +111,6 @@ void tbi_thumb::setPic(const TJPEGImage& source) {
     Keep(std::move(picture));
 }
 
-void tbi_thumb::setDecodedPicture(const TJPEGImage& decoded) {
-    Keep(KeepForFrame(decoded.bitmap(), decoded.scale(), CurrentFrame()));
-}
-
 void tbi_thumb::setPicture(TilePicture picture) {
     Keep(std::move(picture));
 }

@@ -75,11 +75,8 @@ public:
     // repaint: the caller paints. A decode error passes to the caller; the part decoded before it stays and
     // is painted.
     void setPic(const TJPEGImage& source);
-    // Gives the tile a picture already made by DecodeTilePicture (for instance on a worker thread, with a
-    // target whose scale was first set to this tile's fmypic.scale()). Shows exactly what setPic with the
-    // same source shows. Does not repaint.
-    void setDecodedPicture(const TJPEGImage& decoded);
-    // The same with a kept picture made off the GUI thread. Does not repaint.
+    // Gives the tile a picture made by DecodeTilePicture off the GUI thread (a worker decoding ahead). Shows
+    // exactly what setPic with the same source shows. Does not repaint.
     void setPicture(TilePicture picture);
 
     // The size of the decoded picture (the file's size at the tile's scale); 0 x 0 without a picture.

@@ -304,10 +304,9 @@ void TstThumb::showsAPictureDecodedElsewhereLikeItsOwn() {
         const TJPEGImage source = Loaded(size.width(), size.height());
         Page own, handed;
         own.tile->setPic(source);
-        TJPEGImage decoded;
-        decoded.setScale(handed.tile->fmypic.scale());
-        DecodeTilePicture(decoded, source);
-        handed.tile->setDecodedPicture(decoded);
+        TilePicture decoded;
+        DecodeTilePicture(decoded, source, handed.tile->fmypic.scale(), handed.tile->CurrentFrame());
+        handed.tile->setPicture(std::move(decoded));
         QCOMPARE(handed.tile->fmypic.scale(), own.tile->fmypic.scale());
         QCOMPARE(handed.tile->grab().toImage(), own.tile->grab().toImage());
     }
