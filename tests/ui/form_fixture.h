@@ -6,12 +6,14 @@
 #include "ui/catalogue_model.h"
 #include "ui/qnviewform.h"
 
+#include <QAction>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolButton>
 #include <QTreeView>
 
 #include <memory>
@@ -112,4 +114,28 @@ inline QModelIndex NodeAt(const TQnViewForm& form, int day, int capture = -1) {
 
 inline QRgb Pixel(const TQnViewForm& form, int x, int y) {
     return form.ImagePic->surface().pixel(x, y);
+}
+
+// The check marks of a command with a state: master menu item, pop-up item, tool button, panel button.
+struct Marks {
+    bool master, popup, button, panelButton;
+    friend bool operator==(const Marks&, const Marks&) = default;
+};
+
+// Marks as four digits, for QCOMPARE's messages.
+inline char* toString(const Marks& m) {
+    return qstrdup(QByteArray::number(m.master) + QByteArray::number(m.popup) + QByteArray::number(m.button) +
+                   QByteArray::number(m.panelButton));
+}
+
+constexpr Marks AllOn{true, true, true, true}, AllOff{false, false, false, false};
+
+inline Marks ShowMarks(const TQnViewForm& f) {
+    return {f.MHuandeng->isChecked(), f.PMHuandeng->isChecked(), f.BHuandeng->isChecked(),
+            f.BFsHuandeng->isChecked()};
+}
+
+inline Marks FullScreenMarks(const TQnViewForm& f) {
+    return {f.MFullScreen->isChecked(), f.PMFullscreen->isChecked(), f.BFull->isChecked(),
+            f.BFsFull->isChecked()};
 }

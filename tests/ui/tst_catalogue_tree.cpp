@@ -1,6 +1,7 @@
 // The catalogue tree on the offscreen platform: what the scan lists, the empty-store prompt, today's day,
 // the refusal of day nodes during a fill, and the dispatch of selections to the pages.
 #include "form_fixture.h"
+#include "tools/mkstore/listing.h"
 
 #include <QProcess>
 #include <QScopeGuard>
@@ -17,20 +18,6 @@ QStringList Captions(const QAbstractItemModel& model, const QModelIndex& parent)
     for (int row = 0; row < model.rowCount(parent); ++row)
         captions << model.index(row, 0, parent).data().toString();
     return captions;
-}
-
-// "\xHH" escapes back to bytes.
-std::string Unescaped(const QByteArray& text) {
-    std::string bytes;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '\\' && i + 3 < text.size() && text[i + 1] == 'x') {
-            bytes += char(text.mid(i + 2, 2).toInt(nullptr, 16));
-            i += 3;
-        } else {
-            bytes += text[i];
-        }
-    }
-    return bytes;
 }
 
 } // namespace
@@ -225,7 +212,7 @@ private slots:
             const QByteArrayList fields = line.split('\t');
             if (fields.size() < 3)
                 continue;
-            const std::string path = folder + Unescaped(fields[1]);
+            const std::string path = folder + mkstore::Unescaped(fields[1].toStdString());
             if (fields[0] == "day")
                 days.insert(path);
             else if (fields[0] == "capture")

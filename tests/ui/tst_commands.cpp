@@ -28,29 +28,6 @@ public slots:
 
 namespace {
 
-struct Marks {
-    bool master, popup, button, panelButton;
-    friend bool operator==(const Marks&, const Marks&) = default;
-};
-
-// Marks as four digits: master, pop-up item, tool button, panel button.
-char* toString(const Marks& m) {
-    return qstrdup(QByteArray::number(m.master) + QByteArray::number(m.popup) + QByteArray::number(m.button) +
-                   QByteArray::number(m.panelButton));
-}
-
-constexpr Marks AllOn{true, true, true, true}, AllOff{false, false, false, false};
-
-Marks ShowMarks(const TQnViewForm& f) {
-    return {f.MHuandeng->isChecked(), f.PMHuandeng->isChecked(), f.BHuandeng->isChecked(),
-            f.BFsHuandeng->isChecked()};
-}
-
-Marks FullScreenMarks(const TQnViewForm& f) {
-    return {f.MFullScreen->isChecked(), f.PMFullscreen->isChecked(), f.BFull->isChecked(),
-            f.BFsFull->isChecked()};
-}
-
 // What showed as a pop-up menu while `open` ran (a menu's own event loop included); the pop-up is closed
 // again. Empty when none showed within a few polls.
 struct Popup {

@@ -59,31 +59,8 @@ std::unique_ptr<TQnViewForm> ShownWith(const TestStore& store, Recorder& r,
     return form;
 }
 
-struct Marks {
-    bool master, popup, button, panelButton;
-    friend bool operator==(const Marks&, const Marks&) = default;
-};
-
-Marks ShowMarks(const TQnViewForm& f) {
-    return {f.MHuandeng->isChecked(), f.PMHuandeng->isChecked(), f.BHuandeng->isChecked(),
-            f.BFsHuandeng->isChecked()};
-}
-
-Marks FullScreenMarks(const TQnViewForm& f) {
-    return {f.MFullScreen->isChecked(), f.PMFullscreen->isChecked(), f.BFull->isChecked(),
-            f.BFsFull->isChecked()};
-}
-
-constexpr Marks AllOn{true, true, true, true}, AllOff{false, false, false, false};
-
 QList<QWidget*> HiddenInFullScreen(const TQnViewForm& f) {
     return {f.BarBands, f.BevelHorzSpace, f.connPanel, f.Splitter1, f.StatusBar1};
-}
-
-// Marks as four digits: master, pop-up item, tool button, panel button.
-char* toString(const Marks& m) {
-    return qstrdup(QByteArray::number(m.master) + QByteArray::number(m.popup) + QByteArray::number(m.button) +
-                   QByteArray::number(m.panelButton));
 }
 
 } // namespace

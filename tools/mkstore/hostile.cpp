@@ -93,18 +93,4 @@ std::vector<HostileEntry> WriteHostileStore(const Path& out, const QDate& today,
     return written;
 }
 
-std::string Escaped(const std::string& bytes) {
-    std::string text;
-    for (unsigned char c : bytes) {
-        if (c >= 0x20 && c < 0x7f && c != '\\') {
-            text += char(c);
-        } else {
-            char hex[5];
-            std::snprintf(hex, sizeof hex, "\\x%02x", c);
-            text += hex;
-        }
-    }
-    return text;
-}
-
 } // namespace mkstore

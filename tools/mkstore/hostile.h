@@ -18,7 +18,4 @@ struct HostileEntry {
 // folders before their contents.
 std::vector<HostileEntry> WriteHostileStore(const Path& out, const QDate& today, const CaptureLook& look);
 
-// Bytes outside printable ASCII, and the backslash, written as \xHH, so a listing stays one line of text.
-std::string Escaped(const std::string& bytes);
-
 } // namespace mkstore

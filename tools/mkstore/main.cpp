@@ -1,6 +1,7 @@
 // mkstore: writes screen-log stores (ordinary, hostile) and JPEG samples for QnView's demo, tests and
 // benches.
 #include "tools/mkstore/hostile.h"
+#include "tools/mkstore/listing.h"
 #include "tools/mkstore/options.h"
 #include "tools/mkstore/samples.h"
 #include "tools/mkstore/store.h"

@@ -1,7 +1,7 @@
 #include "tools/mkstore/store.h"
 
-#include "platform/shortdate.h"
 #include "platform/jpeg_writer.h"
+#include "platform/shortdate.h"
 #include "tools/mkstore/screen.h"
 
 #include <QFile>
