@@ -73,14 +73,10 @@ std::optional<core::Rect> TQnViewForm::CalcPictureRect(const TJPEGImage& picture
 void TQnViewForm::SetViewModeControls() {
     switch (FViewMode) {
     case OriginalSize:
-        BOrg->setChecked(true);
         MOrg->setChecked(true);
-        PMOrg->setChecked(true);
         break;
     case FixedSize:
-        BFit->setChecked(true);
         MFit->setChecked(true);
-        PMFit->setChecked(true);
         break;
     default:
         break;
@@ -131,7 +127,7 @@ void TQnViewForm::ImagePicMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, i
 
 void TQnViewForm::ImagePicDblClick() {
     if (MHuandeng->isChecked())
-        BHuandeng->click();
+        MHuandeng->trigger();
     ShowPage(ThumbPage);
     const QModelIndex selected = SelectedNode();
     switch (NodeLevel(selected)) {

@@ -98,19 +98,19 @@ void TQnViewForm::BPrevClick() {
 // ---- Slide show -----------------------------------------------------------------------------------
 
 void TQnViewForm::BHuandengClick() {
-    MHuandeng->setChecked(!MHuandeng->isChecked());
-    PMHuandeng->setChecked(MHuandeng->isChecked());
-    BHuandeng->setChecked(MHuandeng->isChecked());
-    BFsHuandeng->setChecked(MHuandeng->isChecked());
-    Timerhd->setEnabled(MHuandeng->isChecked());
+    MHuandeng->trigger();
 }
 
-// One Next step, as a click on BNext. While an error box is open the show waits: stepping on behind
+void TQnViewForm::SlideShowSwitched(bool on) {
+    Timerhd->setEnabled(on);
+}
+
+// One Next step, as the Next command. While an error box is open the show waits: stepping on behind
 // it would raise the next error under the box the user has not answered yet.
 void TQnViewForm::TimerhdTimer() {
     if (FErrorBoxOpen)
         return;
-    BNext->click();
+    N5->trigger();
 }
 
 // ---- Full screen ----------------------------------------------------------------------------------
@@ -189,11 +189,11 @@ void TQnViewForm::ConnectReviewEvents() {
 }
 
 void TQnViewForm::BFullClick() {
-    MFullScreen->setChecked(!MFullScreen->isChecked());
-    PMFullscreen->setChecked(MFullScreen->isChecked());
-    BFull->setChecked(MFullScreen->isChecked());
-    BFsFull->setChecked(MFullScreen->isChecked());
-    if (MFullScreen->isChecked())
+    MFullScreen->trigger();
+}
+
+void TQnViewForm::FullScreenSwitched(bool on) {
+    if (on)
         EnterFullScreen();
     else
         LeaveFullScreen();
@@ -202,7 +202,7 @@ void TQnViewForm::BFullClick() {
 // The window becomes frameless and top-most and covers the primary screen exactly: without a frame, the
 // client's row 0 is the screen's row 0, where the top-row reveal can reach it.
 void TQnViewForm::EnterFullScreen() {
-    if (BFit->isChecked()) {
+    if (MFit->isChecked()) {
         FViewMode = OriginalSize;
         RedrawCurrentPicture();
     }
@@ -239,7 +239,7 @@ void TQnViewForm::LeaveFullScreen() {
     PMFit->setEnabled(true);
     TimerFs->setEnabled(false);
     TimerhideFsp->setEnabled(false);
-    if (BFit->isChecked()) {
+    if (MFit->isChecked()) {
         FViewMode = FixedSize;
         // Lay the bars and panes out now, so the redraw fits the page as it will show.
         FormClient->layout()->activate();
@@ -309,9 +309,6 @@ void TQnViewForm::BtnFsMinimizeClick() {
 }
 
 void TQnViewForm::BtnFsRestoreClick() {
-    BFsFull->click();
-}
-
-void TQnViewForm::BtnFsCloseClick() {
-    close();
+    if (MFullScreen->isChecked())
+        MFullScreen->trigger();
 }

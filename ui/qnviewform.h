@@ -27,7 +27,6 @@ class CatalogueModel;
 class FillErrors;
 class QAction;
 class QActionGroup;
-class QButtonGroup;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -180,7 +179,7 @@ public:
     void ImagePicMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicDblClick();
-    // Sets BOrg/MOrg/PMOrg or BFit/MFit/PMFit from FViewMode.
+    // Checks MOrg or MFit from FViewMode; their pop-up items and buttons follow.
     void SetViewModeControls();
     void ChooseViewMode(std::uint8_t mode);
 
@@ -219,9 +218,13 @@ public:
     void BPrevClick();
     void SelectTreePosition(std::optional<std::size_t> target);
     std::size_t SelectedTreePosition() const;
+    // The slide show and full screen are on/off commands: the Click handlers flip MHuandeng or
+    // MFullScreen as a click does, and the Switched handlers follow the state of the action.
     void BHuandengClick();
+    void SlideShowSwitched(bool on);
     void TimerhdTimer();
     void BFullClick();
+    void FullScreenSwitched(bool on);
     void TimerFsTimer();
     void TimerhideFspTimer();
     void PFullScreenMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
@@ -230,7 +233,6 @@ public:
     void RevealPanelAtTopRow();
     void BtnFsMinimizeClick();
     void BtnFsRestoreClick();
-    void BtnFsCloseClick();
     void CreateFullScreenPanel();
     void ConnectReviewEvents();
     void EnterFullScreen();
@@ -267,8 +269,10 @@ public:
     QAction* B1 = nullptr;
     QAction* PMHuandeng = nullptr;
     QAction* PMFullscreen = nullptr;
+    QAction* ActMinimize = nullptr;        // BtnFsMinimize's
+    QAction* ActLeaveFullScreen = nullptr; // BtnFsRestore's
 
-    // Connects every menu item and tool button to its command's handler.
+    // Connects every command's action to its handler, and its other controls to the action.
     void ConnectCommands();
     void Q1Click();
     void MHelpContentClick();
@@ -323,5 +327,4 @@ private:
     bool FClosed = false;
     QActionGroup* MainModeGroup = nullptr;
     QActionGroup* PopupModeGroup = nullptr;
-    QButtonGroup* ModeButtons = nullptr;
 };

@@ -163,6 +163,13 @@ private slots:
             QCOMPARE(form->BFit->isChecked(), mode == 1);
             QCOMPARE(form->MFit->isChecked(), mode == 1);
             QCOMPARE(form->PMFit->isChecked(), mode == 1);
+            // Chosen again, the mode stays on: no control of it unchecks itself.
+            Issue(control);
+            QCOMPARE(int(form->FViewMode), mode);
+            QCOMPARE(form->BOrg->isChecked(), mode == 0);
+            QCOMPARE(form->PMOrg->isChecked(), mode == 0);
+            QCOMPARE(form->BFit->isChecked(), mode == 1);
+            QCOMPARE(form->PMFit->isChecked(), mode == 1);
         } else if (command == "restore") {
             Issue(control);
             QCOMPARE(FullScreenMarks(*form), AllOff);
