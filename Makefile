@@ -1,4 +1,4 @@
-# QnView: the two set-up commands are `make run` and `make test`.
+# QnView: the set-up commands are `make run`, `make test` and `make deb`.
 # Both install what is missing (tools/install-deps), configure with CMake + Ninja and build.
 
 RELEASE := build/release
@@ -13,7 +13,7 @@ export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS  := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: run test deps release testbuild demo-store fuzz bench clean
+.PHONY: run test deb deps release testbuild demo-store fuzz bench clean
 
 run: release demo-store
 	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
@@ -29,6 +29,15 @@ test: testbuild
 
 deps:
 	@tools/install-deps
+
+# The Debian package build/qnview_<version>_amd64.deb, from the optimised build of the two programs.
+deb:
+	@WITH_DEB=1 tools/install-deps
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+	cmake --build $(RELEASE) -j $(JOBS) --target qnview qnview-capture packaging_files
+	rm -f $(RELEASE)/qnview_*.deb
+	cd $(RELEASE) && cpack -G DEB
+	cp $(RELEASE)/qnview_*_amd64.deb build/
 
 PROGRAMS := qnview qnview-capture mkstore
 BENCHES  := bench_scan bench_fill bench_capture

@@ -251,13 +251,20 @@ void ProgramIconShapes(QPainter& p) {
 
 } // namespace
 
+QImage DrawProgramIconImage(int side) {
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.scale(side / 32.0, side / 32.0);
+    ProgramIconShapes(painter);
+    return image;
+}
+
 QIcon DrawProgramIcon() {
     QIcon icon;
     for (const int side : {16, 32})
-        icon.addPixmap(Draw(QSize(side, side), [side](QPainter& p) {
-            p.scale(side / 32.0, side / 32.0);
-            ProgramIconShapes(p);
-        }));
+        icon.addPixmap(QPixmap::fromImage(DrawProgramIconImage(side)));
     return icon;
 }
 

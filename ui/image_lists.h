@@ -1,6 +1,7 @@
 #pragma once
 // The form's image lists and fixed pictures, drawn for the project with QPainter.
 #include <QIcon>
+#include <QImage>
 #include <QList>
 #include <QPixmap>
 #include <QSize>
@@ -32,6 +33,8 @@ QPixmap DrawPanelLogo();
 
 // The program icon, with 16 x 16 and 32 x 32 images.
 QIcon DrawProgramIcon();
+// The program icon drawn at `side` x `side` pixels; the desktop's icon theme gets it in several sizes.
+QImage DrawProgramIconImage(int side);
 
 // The 14 x 14 grey glyphs of the full-screen panel's speed buttons.
 enum class SpeedGlyph { Minimize, Restore, Close };

@@ -53,7 +53,7 @@ struct FormServices {
     std::function<void(QWidget* owner, const QString& message)> showError;
     // The empty-store prompt; true when the user answers Yes.
     std::function<bool(QWidget* owner)> askConfigureCapture;
-    // Asks the capture service to let the user configure capturing.
+    // Asks the capture service to let the user configure capturing; starts the service when none runs.
     std::function<void()> requestCaptureSetup;
     // Today's date, whose short form names today's day folder.
     std::function<QDate()> today;
@@ -279,7 +279,8 @@ public:
     void MHomePageClick();
     void MFeedBackClick();
     void A1Click();
-    // The help document in `folder`: help.chm when it lies there, else help.html; an empty URL when neither.
+    // The help document of the program in `folder`: help.chm when it lies there, else help.html, else the
+    // installed help page <folder>/../share/qnview/help.html; an empty URL when none.
     static QUrl HelpDocument(const QString& folder);
     // The one About box: the one made at start-up, or one made now when there is none.
     TAboutBox* AboutBox();

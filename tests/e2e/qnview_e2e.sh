@@ -3,7 +3,7 @@
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen.
+# fullscreen, installed (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
 scenario=$1
@@ -22,6 +22,10 @@ trap cleanup EXIT
 
 export XDG_RUNTIME_DIR="$work/runtime"
 mkdir -m 700 "$XDG_RUNTIME_DIR"
+# A home of its own: a copied program with no store beside it reads the user's data folder.
+export HOME="$work/home"
+unset XDG_DATA_HOME XDG_CONFIG_HOME XDG_CACHE_HOME
+mkdir "$HOME"
 export QT_QPA_PLATFORM=xcb
 export DBUS_SESSION_BUS_ADDRESS=disabled:
 export QNVIEW_TRACE="$work/trace"
@@ -202,6 +206,30 @@ fullscreen)
         wait_geometry "$windowed"
     done
     close_viewer
+    ;;
+installed)
+    # The programs as installed into a prefix of their own: the first start finds no store and asks;
+    # "Yes" starts the capture service with its settings open; its first capture creates the store in
+    # the user's data folder, and the next start of the viewer shows that day.
+    prefix="$work/prefix"
+    "$CMAKE_COMMAND" --install "$QNVIEW_BUILD_DIR" --prefix "$prefix" >/dev/null || fail "cmake --install"
+    app="$prefix/bin"
+    store="$HOME/.local/share/qnview/scrnsav"
+    mkdir -p "$HOME/.config/Korvex"
+    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    answer_prompt y
+    settings=$(timeout 30 xdotool search --sync --onlyvisible --name '^QnView Capture Settings$' | head -n 1) ||
+        fail "the capture service did not open its settings"
+    service=$(xdotool getwindowpid "$settings")
+    pids="$pids $service"
+    timeout 30 sh -c "until ls '$store/$today/'*.jpg >/dev/null 2>&1; do sleep 0.2; done" ||
+        fail "no capture in $store/$today"
+    [ ! -e "$app/scrnsav" ] || fail "a store was made beside the installed program"
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $store/$today"
+    close_viewer
+    kill "$service"
     ;;
 *)
     fail "unknown scenario"

@@ -3,6 +3,7 @@
 // help, home page and feedback through the desktop, and the About box.
 #include "controls/menubar.h"
 #include "form_fixture.h"
+#include "platform/version.h"
 #include "ui/aboutbox.h"
 
 #include <QAction>
@@ -377,7 +378,8 @@ private slots:
             QStringLiteral("PopupMenu1"));
     }
 
-    // The help document: help.chm when it lies in the folder, else help.html, else none.
+    // The help document: help.chm when it lies in the program folder, else help.html, else the installed
+    // page, else none.
     void helpDocument_data() {
         QTest::addColumn<QStringList>("files");
         QTest::addColumn<QString>("expected");
@@ -386,21 +388,29 @@ private slots:
         QTest::newRow("help.chm") << QStringList({"help.chm"}) << "help.chm";
         QTest::newRow("both") << QStringList({"help.html", "help.chm"}) << "help.chm";
         QTest::newRow("a folder named help.chm") << QStringList({"help.html", "help.chm/"}) << "help.html";
+        QTest::newRow("installed") << QStringList({"../share/qnview/help.html"})
+                                   << "../share/qnview/help.html";
+        QTest::newRow("beside the program first")
+            << QStringList({"../share/qnview/help.html", "help.html"}) << "help.html";
     }
     void helpDocument() {
         QFETCH(QStringList, files);
         QFETCH(QString, expected);
-        QTemporaryDir folder;
+        QTemporaryDir root; // the program lies in <root>/bin
+        const QDir folder(root.filePath(QStringLiteral("bin")));
+        QVERIFY(folder.mkpath(QStringLiteral(".")));
         for (const QString& file : files) {
+            const QString path = QDir::cleanPath(folder.filePath(file));
             if (file.endsWith(QLatin1Char('/')))
-                QVERIFY(QDir(folder.path()).mkdir(file.chopped(1)));
+                QVERIFY(QDir().mkpath(path));
             else
-                QVERIFY(QFile(folder.filePath(file)).open(QIODevice::WriteOnly));
+                QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()) &&
+                        QFile(path).open(QIODevice::WriteOnly));
         }
         const QUrl document = TQnViewForm::HelpDocument(folder.path());
         QCOMPARE(document.isEmpty(), expected.isEmpty());
         if (!expected.isEmpty())
-            QCOMPARE(document, QUrl::fromLocalFile(folder.filePath(expected)));
+            QCOMPARE(document, QUrl::fromLocalFile(QDir::cleanPath(folder.filePath(expected))));
     }
 
     // The About box: modeless, one instance, OK/Enter/close box hide it and keep it.
@@ -419,7 +429,7 @@ private slots:
         QCOMPARE(box->ProgramIcon->geometry(), QRect(15, 14, 32, 32));
         QVERIFY(box->ProgramIcon->hasScaledContents() && !box->ProgramIcon->pixmap().isNull());
         QCOMPARE(box->ProductName->geometry(), QRect(68, 23, 179, 16));
-        QCOMPARE(box->ProductName->text(), QString::fromLatin1(TAboutBox::ProductText));
+        QCOMPARE(box->ProductName->text(), QStringLiteral("Veyra Screen Log %1").arg(ProgramVersion()));
         QVERIFY(box->ProductName->font().bold());
         QCOMPARE(box->Copyright->geometry(), QRect(52, 57, 181, 13));
         QCOMPARE(box->Copyright->text(), QString::fromLatin1(TAboutBox::CopyrightText));
