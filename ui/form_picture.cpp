@@ -27,29 +27,55 @@ QRect ToQRect(const core::Rect& r) {
 
 void TQnViewForm::ShowPicture(const std::string& path) {
     ShowPage(PicturePage);
-    ViewJpeg->LoadFromFile(path);
+    LoadPicture(path);
+    DrawPicture(*ViewJpeg);
+    FCurrentPicture = path;
+    FollowOnTimeline();
+    DecodeAhead();
+}
+
+// The capture at `path` drawn from a reduced-scale decode, in the place and size the whole capture takes;
+// the capture last shown stays FCurrentPicture. A capture that fails to load or decode is passed over: it
+// reports its failure when it is shown whole.
+void TQnViewForm::ShowPreview(const std::string& path) {
+    ShowPage(PicturePage);
+    TJPEGImage preview;
+    preview.setPerformance(TJPEGImage::Performance::BestSpeed);
+    preview.setScale(TJPEGImage::Scale::Quarter);
+    try {
+        ViewJpeg->LoadFromFile(path);
+        preview.Assign(*ViewJpeg);
+        preview.DIBNeeded();
+    } catch (const std::exception&) {
+        return;
+    }
+    DrawPicture(preview);
+}
+
+// Draws `picture` (ViewJpeg, or a reduced-scale decode of the same capture) in the display mode in force,
+// at the size ViewJpeg's header gives.
+void TQnViewForm::DrawPicture(TJPEGImage& picture) {
     const int w = ViewJpeg->Width();
     const int h = ViewJpeg->Height();
     if (FViewMode == OriginalSize && !(w < ScrollBox2->width() && h < ScrollBox2->height()))
-        DrawOriginalSize(w, h);
+        DrawOriginalSize(picture, w, h);
     else
-        DrawFramedLayout();
-    FCurrentPicture = path;
+        DrawFramedLayout(picture);
 }
 
 // A one-to-one copy into the surface's top-left corner, with no clearing and no frame.
-void TQnViewForm::DrawOriginalSize(int width, int height) {
+void TQnViewForm::DrawOriginalSize(TJPEGImage& picture, int width, int height) {
     ImagePic->setImageSize(width, height);
     ImagePic->update();
     QPainter canvas(&ImagePic->surface());
-    ViewJpeg->StretchDraw(canvas, QRect(0, 0, width, height));
+    picture.StretchDraw(canvas, QRect(0, 0, width, height));
 }
 
 // A white field of the scroll box's size, the capture placed in it with a margin, a black outline on the
 // ring of pixels just outside the capture. Where the placement has no answer (a page without height, an
 // empty picture on a tiny page) nothing is drawn; an inverted placement (a page of 40 pixels or less)
 // leaves the field white.
-void TQnViewForm::DrawFramedLayout() {
+void TQnViewForm::DrawFramedLayout(TJPEGImage& picture) {
     ImagePic->setImageSize(ScrollBox2->width(), ScrollBox2->height());
     const std::optional<core::Rect> placed = CalcPictureRect(*ViewJpeg);
     if (!placed)
@@ -62,7 +88,7 @@ void TQnViewForm::DrawFramedLayout() {
         return;
     DrawRectangle(surface, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1, Qt::black);
     QPainter canvas(&surface);
-    ViewJpeg->StretchDraw(canvas, ToQRect(r));
+    picture.StretchDraw(canvas, ToQRect(r));
 }
 
 std::optional<core::Rect> TQnViewForm::CalcPictureRect(const TJPEGImage& picture) const {
@@ -119,6 +145,8 @@ void TQnViewForm::ImagePicMouseMove(Qt::KeyboardModifiers, int X, int Y) {
     }
     if (MFullScreen->isChecked() && Y == 0)
         RevealPanelAtTopRow();
+    if (!FDragging)
+        RevealTimeline(ImagePic->mapTo(ScrollBox2->viewport(), QPoint(X, Y)).y());
 }
 
 void TQnViewForm::ImagePicMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {

@@ -88,10 +88,12 @@ std::size_t TQnViewForm::SelectedTreePosition() const {
 }
 
 void TQnViewForm::BNextClick() {
+    FSteppingBack = false;
     SelectTreePosition(core::NextStep(TreeNodes->catalogue().levels(), SelectedTreePosition()));
 }
 
 void TQnViewForm::BPrevClick() {
+    FSteppingBack = true;
     SelectTreePosition(core::PrevStep(TreeNodes->catalogue().levels(), SelectedTreePosition()));
 }
 
@@ -193,6 +195,7 @@ void TQnViewForm::BFullClick() {
 }
 
 void TQnViewForm::FullScreenSwitched(bool on) {
+    ActLeaveFullScreen->setEnabled(on);
     if (on)
         EnterFullScreen();
     else

@@ -217,6 +217,8 @@ void TQnViewForm::thumbdblclick(QObject* Sender, const std::string& path) {
     default:
         break;
     }
+    if (ActivePageName() == QLatin1String(PicturePage))
+        FocusPicturePage();
 }
 
 QWidget* TQnViewForm::TileParent() const {

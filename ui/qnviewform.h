@@ -7,6 +7,7 @@
 //   form_review.cpp      slide show and full screen
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
+#include "core/day_steps.h"
 #include "core/geometry.h"
 #include "platform/jpeg_image.h"
 #include "platform/ttimer.h"
@@ -39,7 +40,10 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QUrl;
+class PicturePrefetch;
+class ShowSpeedMenu;
 class TAboutBox;
+class TTimeline;
 class TImageSurface;
 class TMenuBar;
 class tbi_thumb;
@@ -171,6 +175,7 @@ public:
 
     // ---- Picture page (form_picture.cpp) ----------------------------------------------------------
     void ShowPicture(const std::string& path);
+    void ShowPreview(const std::string& path);
     std::optional<core::Rect> CalcPictureRect(const TJPEGImage& picture) const;
     void BOrgClick();
     void BFitClick();
@@ -285,6 +290,27 @@ public:
     // The one About box: the one made at start-up, or one made now when there is none.
     TAboutBox* AboutBox();
 
+    // ---- Playing a day (form_film.cpp) -----------------------------------------------------------
+    ShowSpeedMenu* Speed = nullptr; // Review > Speed: the slide show's period
+    QAction* ActFirstOfDay = nullptr;
+    QAction* ActLastOfDay = nullptr;
+    QAction* ActPrevDay = nullptr;
+    QAction* ActNextDay = nullptr;
+    TTimeline* Timeline = nullptr; // over the bottom of the picture page while the pointer is near
+    std::unique_ptr<PicturePrefetch> Prefetch;
+    bool FSteppingBack = false; // the last step was Previous: decode the capture before ahead
+    int FTimelineDay = -1;      // the day the timeline shows
+
+    void CreateFilmCommands();
+    void ConnectFilmCommands();
+    void DayStepClick(core::DayMove move);
+    void FocusPicturePage();
+    void LoadPicture(const std::string& path);
+    void DecodeAhead();
+    void FollowOnTimeline();
+    void TimelineChosen(int capture, bool final);
+    void RevealTimeline(int y);
+
     // ---- Pages ------------------------------------------------------------------------------------
     void ShowPage(const char* name);
     QString ActivePageName() const;
@@ -318,8 +344,9 @@ private:
     void CentreOnScreen();
 
     void EmptyStorePrompt();
-    void DrawFramedLayout();
-    void DrawOriginalSize(int width, int height);
+    void DrawPicture(TJPEGImage& picture);
+    void DrawFramedLayout(TJPEGImage& picture);
+    void DrawOriginalSize(TJPEGImage& picture, int width, int height);
     void ReportException(const char* message) noexcept;
     void Trace(const QByteArray& line) const;
 

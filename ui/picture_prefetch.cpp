@@ -1,0 +1,81 @@
+#include "ui/picture_prefetch.h"
+
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+PicturePrefetch::PicturePrefetch(TJPEGImage::Performance performance)
+    : performance_(performance), worker_([this] { work(); }) {}
+
+PicturePrefetch::~PicturePrefetch() {
+    {
+        const std::lock_guard lock(mutex_);
+        stopping_ = true;
+    }
+    changed_.notify_all();
+    worker_.join();
+}
+
+void PicturePrefetch::request(const std::string& path) {
+    {
+        const std::lock_guard lock(mutex_);
+        if (path == path_)
+            return; // already held or under way
+        path_ = path;
+        ++request_;
+        started_ = done_ = false;
+        picture_.reset();
+    }
+    changed_.notify_all();
+}
+
+std::optional<TJPEGImage> PicturePrefetch::take(const std::string& path) {
+    std::unique_lock lock(mutex_);
+    if (path_.empty() || path != path_)
+        return std::nullopt;
+    const std::uint64_t request = request_;
+    changed_.wait(lock, [&] { return done_ || request_ != request || stopping_; });
+    if (request_ != request || !done_)
+        return std::nullopt;
+    std::optional<TJPEGImage> picture = std::move(picture_);
+    picture_.reset();
+    path_.clear();
+    return picture;
+}
+
+void PicturePrefetch::clear() {
+    const std::lock_guard lock(mutex_);
+    path_.clear();
+    ++request_;
+    picture_.reset();
+    changed_.notify_all();
+}
+
+void PicturePrefetch::work() {
+    // Below the GUI thread: the drawing of the picture on screen goes first.
+    setpriority(PRIO_PROCESS, pid_t(syscall(SYS_gettid)), 10);
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        changed_.wait(lock, [&] { return stopping_ || (!path_.empty() && !started_); });
+        if (stopping_)
+            return;
+        started_ = true;
+        const std::string path = path_;
+        const std::uint64_t request = request_;
+        lock.unlock();
+        std::optional<TJPEGImage> picture(std::in_place);
+        try {
+            picture->setPerformance(performance_);
+            picture->LoadFromFile(path);
+            picture->DIBNeeded();
+        } catch (...) {
+            picture.reset(); // the caller loads it again and reports the failure
+        }
+        lock.lock();
+        if (request_ == request) {
+            done_ = true;
+            picture_ = std::move(picture);
+            changed_.notify_all();
+        }
+    }
+}
