@@ -13,7 +13,7 @@ export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS  := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: run test deb deps release testbuild demo-store fuzz bench clean
+.PHONY: run test deb deps release testbuild demo-store fuzz fuzz-pack bench clean
 
 run: release demo-store
 	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
@@ -68,6 +68,16 @@ fuzz:
 	$(FUZZING)/bin/fuzz_jpeg_seeds $(FUZZING)/corpus
 	$(FUZZING)/bin/fuzz_jpeg -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=30 \
 	    -dict=fuzz/jpeg.dict -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/corpus
+
+# The thumbnail cache's pack reader, the same way, from packs the cache's own writer makes.
+fuzz-pack:
+	@WITH_FUZZ=1 tools/install-deps
+	cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNVIEW_FUZZ=ON >/dev/null
+	cmake --build $(FUZZING) -j $(JOBS) --target fuzz_pack fuzz_pack_seeds
+	mkdir -p $(FUZZING)/pack-corpus $(FUZZING)/artifacts
+	$(FUZZING)/bin/fuzz_pack_seeds $(FUZZING)/pack-corpus
+	$(FUZZING)/bin/fuzz_pack -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=30 \
+	    -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/pack-corpus
 
 bench: release
 	cmake --build $(RELEASE) -j $(JOBS) --target $(BENCHES)

@@ -4,6 +4,7 @@
 // the tile, and a double-click that reports the tile's path.
 #include "core/geometry.h"
 #include "platform/jpeg_image.h"
+#include "platform/tile_picture.h"
 
 #include <QRgb>
 #include <QWidget>
@@ -16,33 +17,6 @@ class QPainter;
 
 // The tile's double-click event: the tile that raises it and the tile's path.
 using TMyNotifyEvent = std::function<void(QObject* Sender, const std::string& path)>;
-
-// Decodes `source` into `target` the way a tile takes its picture: the scale chosen from the source's full
-// width + height (starting from `target`'s own scale, so a reduced scale never returns to full), the data
-// taken over, decoded at once, and the compressed data dropped so that only the decoded picture is kept.
-// A decode that fails part-way keeps what it decoded and rethrows. Touches no widget: safe on any thread.
-void DecodeTilePicture(TJPEGImage& target, const TJPEGImage& source);
-
-// What a tile keeps of its picture: the scale it was decoded at, the decoded size (which places the picture
-// in the frame and is what the tile reports), and the picture as it is drawn there: the decoded picture
-// sampled exactly as a stretch-draw samples it (nearest, no smoothing) into the place that FitAndCentre gives
-// in the frame. Until a frame with room for the picture is known, `drawn` is the whole decoded picture.
-struct TilePicture {
-    TJPEGImage::Scale scale = TJPEGImage::Scale::Full;
-    QSize decoded;
-    QImage drawn;
-    bool fitted = false; // `drawn` is already sampled into its place
-
-    bool isNull() const { return drawn.isNull(); }
-};
-
-// The picture a tile keeps of `decoded` (decoded at `scale`) for the frame `frame`. Safe on any thread.
-TilePicture KeepForFrame(const QImage& decoded, TJPEGImage::Scale scale, const core::Rect& frame);
-
-// Decodes `source` for a tile whose scale is `current` and whose frame is `frame`: DecodeTilePicture, then
-// KeepForFrame. A decode that fails part-way fills `out` with what decoded and rethrows. Safe on any thread.
-void DecodeTilePicture(TilePicture& out, const TJPEGImage& source, TJPEGImage::Scale current,
-                       const core::Rect& frame);
 
 class tbi_thumb : public QWidget {
     Q_OBJECT
@@ -78,6 +52,9 @@ public:
     // Gives the tile a picture made by DecodeTilePicture off the GUI thread (a worker decoding ahead). Shows
     // exactly what setPic with the same source shows. Does not repaint.
     void setPicture(TilePicture picture);
+    // Lets go of the drawn picture (the page does so for tiles far from the view, when it can give the
+    // picture back at once); the scale and the decoded size stay. Does not repaint.
+    void dropPicture();
 
     // The size of the decoded picture (the file's size at the tile's scale); 0 x 0 without a picture.
     int PictureWidth() const { return FPicture.decoded.width(); }

@@ -45,6 +45,7 @@ class ShowSpeedMenu;
 class TAboutBox;
 class TTimeline;
 class TImageSurface;
+class ThumbnailPage;
 class TMenuBar;
 class tbi_thumb;
 
@@ -65,6 +66,10 @@ struct FormServices {
     std::function<void(const QByteArray& line)> trace;
     // The cursor position in screen coordinates (QCursor::pos by default), read by the full-screen watch.
     std::function<QPoint()> cursorPos;
+    // The thumbnail cache's folder, file-system bytes ($XDG_CACHE_HOME/qnview by default), and its size cap
+    // in bytes (the "ThumbnailCache/MaxMegabytes" setting, else ThumbnailCache::DefaultMaxBytes).
+    std::string thumbnailCacheFolder;
+    std::int64_t thumbnailCacheBytes = 0;
 };
 
 // Fills every unset member of `services` with the program's own behaviour.
@@ -192,14 +197,8 @@ public:
     void DirectoryChange(const std::string& dir);
     void ScrollBox1Resize();
     void thumbdblclick(QObject* Sender, const std::string& path);
-    // The steps of a fill, and the scroll range that holds the tiles.
-    void FillThumbnailPage(const std::string& dir, FillErrors& errors);
-    tbi_thumb* CreateTile(const std::string& path, const std::string& caption);
-    void FitTileRange(QSize extent);
-    // Count the tile sets made and the layouts begun, so that a fill or a layout that processed messages
-    // can tell whether the tiles it works on are still the current ones.
-    std::uint64_t FTileSet = 0;
-    std::uint64_t FLayoutRun = 0;
+    // The tiles, their fill and the day's pack in the thumbnail cache; owned by ScrollBox1.
+    ThumbnailPage* Thumbs = nullptr;
 
     // ---- Review modes (form_review.cpp) -----------------------------------------------------------
     // The floating panel of full screen: its tool bar, and the button panel at its right end.

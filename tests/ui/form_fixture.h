@@ -41,6 +41,8 @@ public:
 
     std::string folder() const { return QFile::encodeName(dir_.path()).toStdString() + "/scrnsav/"; }
     std::string path(const std::string& relative) const { return folder() + relative; }
+    // The thumbnail cache of the forms made over this store: beside it, never in the user's own cache.
+    std::string cacheFolder() const { return QFile::encodeName(dir_.path()).toStdString() + "/cache"; }
 
     void addDay(const std::string& day) const { QDir().mkpath(Native(path(day))); }
     void addFile(const std::string& relative, const QByteArray& bytes) const {
@@ -76,6 +78,7 @@ struct Recorder {
 inline FormServices RecordingServices(const TestStore& store, Recorder& r) {
     FormServices s;
     s.storeFolder = store.folder();
+    s.thumbnailCacheFolder = store.cacheFolder();
     s.showError = [&r](QWidget*, const QString& message) { r.errors << message; };
     s.askConfigureCapture = [&r](QWidget*) {
         ++r.prompts;

@@ -3,7 +3,10 @@
 // ones, and hover and double-clicks through the page.
 #include "controls/tbi_thumb.h"
 #include "form_fixture.h"
+#include "platform/thumbnail_cache.h"
+#include "platform/tile_picture_queue.h"
 #include "ui/thumbnail_fill.h"
+#include "ui/thumbnail_page.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -11,8 +14,10 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <functional>
 #include <set>
+#include <sys/stat.h>
 #include <vector>
 
 Q_DECLARE_METATYPE(std::vector<QPoint>)
@@ -71,6 +76,25 @@ QByteArray JpegFailingAfterItsRows(int w, int h) {
     const int length = (uchar(data[sof + 2]) << 8) | uchar(data[sof + 3]);
     data.insert(data.size() - 2, data.mid(sof, 2 + length));
     return data;
+}
+
+// The pictures the tiles draw.
+std::vector<QImage> Drawn(const std::vector<tbi_thumb*>& tiles) {
+    std::vector<QImage> pictures;
+    for (const tbi_thumb* tile : tiles)
+        pictures.push_back(tile->keptPicture().drawn);
+    return pictures;
+}
+
+// A file's modification time, and setting it back.
+timespec MTime(const std::string& path) {
+    struct stat st {};
+    stat(path.c_str(), &st);
+    return st.st_mtim;
+}
+void SetMTime(const std::string& path, timespec when) {
+    const timespec times[2] = {when, when};
+    utimensat(AT_FDCWD, path.c_str(), times, 0);
 }
 
 QString Text(const std::vector<QPoint>& points) {
@@ -136,23 +160,22 @@ private slots:
     void cleanup() { form.reset(); }
 
     // One tile per capture of the folder, in search order, each set up like every other, with its caption and
-    // its picture; FLoadingThumbs while the fill runs, with the new tiles stacked at (0, 1) until the layout.
+    // its picture; FLoadingThumbs while the fill runs, each new tile made at its place in the rows.
     void fillsThePageWithTheDay() {
         std::set<bool> loadingSeen;
-        std::vector<QPoint> stackedSeen;
-        const std::uint64_t layouts = form->FLayoutRun;
+        std::vector<QPoint> placesSeen;
         EveryPass watch([&] {
             loadingSeen.insert(form->FLoadingThumbs);
-            if (form->FLayoutRun == layouts)
-                for (const tbi_thumb* tile : Tiles(*form))
-                    stackedSeen.push_back(tile->pos());
+            const std::vector<tbi_thumb*> tiles = Tiles(*form);
+            for (std::size_t i = 0; i < tiles.size(); ++i)
+                if (tiles[i]->pos() != QPoint(152 * int(i % 3), 1 + 137 * int(i / 3)))
+                    placesSeen.push_back(tiles[i]->pos());
             return false;
         });
+        form->ScrollBox1->resize(456, 600);
         Open(DayA);
         QVERIFY(loadingSeen == std::set<bool>{true});
-        QVERIFY(!stackedSeen.empty());
-        QVERIFY(
-            std::all_of(stackedSeen.begin(), stackedSeen.end(), [](QPoint p) { return p == QPoint(0, 1); }));
+        QVERIFY2(placesSeen.empty(), qPrintable(Text(placesSeen)));
         QVERIFY(!form->FLoadingThumbs);
         QCOMPARE(form->ActivePageName(), QStringLiteral("thumbview"));
         QCOMPARE(form->FCurrentDay, QPersistentModelIndex(Day(DayA)));
@@ -196,7 +219,7 @@ private slots:
         QFETCH(int, threads);
         std::vector<std::string> paths = PathsIn(DayA, NamesOfA);
         paths.insert(paths.begin() + 2, store.path(DayA + "/missing.jpg"));
-        TilePictureQueue queue(paths, core::Rect{15, 5, 137, 97}, threads);
+        TilePictureQueue queue(paths, ThumbnailPage::TileFrame, threads);
         for (std::size_t i = 0; i < paths.size(); ++i) {
             const TilePictureQueue::Result result = queue.next();
             QCOMPARE(result.file.has_value(), i + 1 == paths.size());
@@ -241,16 +264,16 @@ private slots:
     void followsAResizeInTheMiddleOfALayout() {
         Open(DayB);
         form->ScrollBox1->resize(608, 2000); // four a row
-        const std::uint64_t layouts = form->FLayoutRun;
+        const std::uint64_t layouts = form->Thumbs->layoutRun();
         int passes = 0;
         EveryPass resizer([&] {
-            if (form->FLayoutRun == layouts || ++passes < 4)
+            if (form->Thumbs->layoutRun() == layouts || ++passes < 4)
                 return false;
             form->ScrollBox1->resize(304, 2000); // two a row, from the fourth tile of a three-a-row layout
             return true;
         });
         form->ScrollBox1->resize(456, 2000);
-        QCOMPARE(form->FLayoutRun, layouts + 2);
+        QCOMPARE(form->Thumbs->layoutRun(), layouts + 2);
         std::vector<QPoint> placed, twoARow;
         for (const tbi_thumb* tile : Tiles(*form)) {
             placed.push_back(tile->pos());
@@ -311,16 +334,15 @@ private slots:
     // A close in the middle of a fill stops it at once: the tiles and ViewJpeg are gone, and nothing of them
     // is used afterwards.
     void stopsWhenClosedDuringAFill_data() {
-        QTest::addColumn<bool>("whileLayingOut");
+        QTest::addColumn<bool>("allMade");
         QTest::newRow("while creating") << false;
-        QTest::newRow("while laying out") << true;
+        QTest::newRow("while the pictures come in") << true;
     }
     void stopsWhenClosedDuringAFill() {
-        QFETCH(bool, whileLayingOut);
-        const std::uint64_t layouts = form->FLayoutRun;
+        QFETCH(bool, allMade);
         EveryPass closer([&] {
-            const bool layingOut = form->FLayoutRun != layouts;
-            if (Tiles(*form).size() < 3 || layingOut != whileLayingOut)
+            const std::size_t made = Tiles(*form).size();
+            if (made < 3 || (made == 12) != allMade)
                 return false;
             form->close();
             return true;
@@ -361,6 +383,143 @@ private slots:
                  qPrintable(lines[0]));
         QVERIFY2(lines[1].startsWith("JPEG error #") && lines[1].endsWith("/2001-02-01/08-02-00.jpg"),
                  qPrintable(lines[1]));
+        form.reset();
+    }
+
+    // The tiles on screen are decoded before the others: asked for while the queue works through a day in
+    // file order, they are made before the files ahead of them.
+    void decodesTheTilesOnScreenFirst() {
+        std::vector<std::string> paths;
+        for (int round = 0; round < 4; ++round)
+            for (const std::string& path :
+                 PathsIn(DayB, {"10-00-00.jpg", "10-01-00.jpg", "10-02-00.jpg", "10-03-00.jpg",
+                                "10-04-00.jpg", "10-05-00.jpg", "10-06-00.jpg", "10-07-00.jpg",
+                                "10-08-00.jpg", "10-09-00.jpg", "11-00-00.jpg", "11-01-00.jpg"}))
+                paths.push_back(path);
+        TilePictureQueue queue(paths, ThumbnailPage::TileFrame, 1);
+        queue.prioritise(40, 48);
+        queue.waitFor(47, std::chrono::seconds(30));
+        QVERIFY(!queue.take(20)); // the worker went to the tiles on screen first
+        for (std::size_t i = 0; i < paths.size(); ++i)
+            QCOMPARE(queue.next().picture.decoded.width(), 240);
+    }
+
+    // A day seen before is filled from its pack: a capture that has kept its size and time is not read again
+    // (here it is garbage now, and its picture still shows), one whose time changed is decoded anew, and a
+    // damaged capture is never cached: every visit names it again.
+    void revisitsADayFromTheCache() {
+        TestStore own;
+        for (int i = 0; i < 6; ++i)
+            own.addCapture("2001-03-01/0" + std::to_string(i) + "-00-00.jpg", 640 + 64 * i, 480);
+        own.addDay("2001-03-02");
+        form.reset();
+        form = ShownForm(own, recorder);
+        QVERIFY(form);
+        const auto revisit = [&] {
+            form->SelectNode(NodeAt(*form, 1));
+            form->SelectNode(NodeAt(*form, 0));
+        };
+        form->SelectNode(NodeAt(*form, 0));
+        const std::vector<QImage> first = Drawn(Tiles(*form));
+        const thumbcache::ThumbnailCache cache(own.cacheFolder(), own.folder());
+        QVERIFY(thumbcache::ThumbnailPack::Open(cache.packPath("2001-03-01"), ThumbnailPage::TileFrame));
+
+        const std::string victim = own.path("2001-03-01/03-00-00.jpg");
+        const timespec when = MTime(victim);
+        const qint64 length = QFileInfo(TestStore::Native(victim)).size();
+        own.addFile("2001-03-01/03-00-00.jpg", QByteArray(length, 'x'));
+        SetMTime(victim, when);
+        revisit();
+        QCOMPARE(Drawn(Tiles(*form)), first);
+        QVERIFY(recorder.errors.isEmpty());
+
+        SetMTime(victim, timespec{when.tv_sec + 10, when.tv_nsec});
+        revisit();
+        QVERIFY(!Tiles(*form)[3]->HasPicture());
+        QCOMPARE(recorder.errors.size(), 1);
+        QVERIFY2(recorder.errors[0].endsWith("/2001-03-01/03-00-00.jpg"), qPrintable(recorder.errors[0]));
+        revisit();
+        QCOMPARE(recorder.errors.size(), 2);
+        QCOMPARE(recorder.errors[1], recorder.errors[0]);
+        std::vector<QImage> others = Drawn(Tiles(*form)), firstOthers = first;
+        others.erase(others.begin() + 3);
+        firstOthers.erase(firstOthers.begin() + 3);
+        QCOMPARE(others, firstOthers);
+        form.reset();
+    }
+
+    // A pack that is damaged is ignored: the day is decoded as on a first visit and the pack written anew.
+    void rebuildsADamagedPack_data() {
+        QTest::addColumn<int>("keep"); // bytes of the pack kept, the rest replaced by garbage
+        QTest::newRow("garbage") << 0;
+        QTest::newRow("cut short") << -1;
+        QTest::newRow("damaged index") << -30;
+    }
+    void rebuildsADamagedPack() {
+        QFETCH(int, keep);
+        Open(DayA);
+        const std::vector<QImage> first = Drawn(Tiles(*form));
+        const thumbcache::ThumbnailCache cache(store.cacheFolder(), store.folder());
+        QFile pack(TestStore::Native(cache.packPath(DayA)));
+        QVERIFY(pack.open(QIODevice::ReadWrite));
+        QByteArray bytes = pack.readAll();
+        if (keep == -1)
+            bytes.chop(bytes.size() / 2);
+        else if (keep == 0)
+            bytes.fill('\x5a');
+        else
+            bytes[bytes.size() + keep] = char(~bytes[bytes.size() + keep]);
+        pack.resize(0);
+        pack.write(bytes);
+        pack.close();
+        QVERIFY(!thumbcache::ThumbnailPack::Open(cache.packPath(DayA), ThumbnailPage::TileFrame));
+
+        Open(DayB);
+        Open(DayA);
+        QCOMPARE(Drawn(Tiles(*form)), first);
+        QVERIFY(recorder.errors.isEmpty());
+        QVERIFY(thumbcache::ThumbnailPack::Open(cache.packPath(DayA), ThumbnailPage::TileFrame));
+    }
+
+    // A large day shows its first screenful before all its tiles are made; tiles far from the view keep no
+    // picture once the fill is over, and get it back, exactly, when they are scrolled to.
+    void showsTheFirstScreenfulFirst() {
+        TestStore big;
+        for (int i = 0; i < 150; ++i)
+            big.addCapture("2001-04-01/" +
+                               QString::asprintf("%02d-%02d-00.jpg", i / 60, i % 60).toStdString(),
+                           64 + i % 7, 48);
+        form.reset();
+        form = ShownForm(big, recorder);
+        QVERIFY(form);
+        form->ScrollBox1->resize(456, 300);
+        const QRect screen(0, 0, 456, 300);
+        std::size_t madeAtFirstScreenful = 0;
+        EveryPass watch([&] {
+            const std::vector<tbi_thumb*> tiles = Tiles(*form);
+            if (tiles.size() < 6)
+                return false;
+            for (const tbi_thumb* tile : tiles)
+                if (tile->geometry().intersects(screen) && !tile->HasPicture())
+                    return false;
+            madeAtFirstScreenful = tiles.size();
+            return true;
+        });
+        form->SelectNode(NodeAt(*form, 0));
+        QVERIFY(madeAtFirstScreenful > 0);
+        QVERIFY2(madeAtFirstScreenful < 150, qPrintable(QString::number(madeAtFirstScreenful)));
+
+        const std::vector<tbi_thumb*> tiles = Tiles(*form);
+        QCOMPARE(tiles.size(), size_t(150));
+        QVERIFY(tiles.front()->HasPicture());
+        QVERIFY(!tiles.back()->HasPicture());
+        QCOMPARE(tiles.back()->PictureWidth(), 64 + 149 % 7);
+        form->ScrollBox1->verticalScrollBar()->setValue(form->ScrollBox1->verticalScrollBar()->maximum());
+        QVERIFY(tiles.back()->HasPicture());
+        QVERIFY(!tiles.front()->HasPicture());
+        QCOMPARE(tiles.back()->keptPicture().drawn,
+                 TilePictureQueue::Decode(tiles.back()->path, ThumbnailPage::TileFrame, false).picture.drawn);
+        QVERIFY(recorder.errors.isEmpty());
         form.reset();
     }
 

@@ -1,0 +1,96 @@
+#pragma once
+// Decodes the pictures of a day's tiles ahead of the page, on a few worker threads. No widget is touched.
+#include "core/geometry.h"
+#include "platform/jpeg_image.h"
+#include "platform/thumbnail_cache.h"
+#include "platform/tile_picture.h"
+
+#include <QByteArray>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+// One tile's picture to make: decoded from its file, taken from the day's pack, or nothing at all (a tile
+// whose picture the pack holds and that lies far from the view: the page takes it from the pack when it
+// comes near).
+struct TileJob {
+    enum Kind { Decode, FromPack, Nothing };
+    std::string path;
+    Kind kind = Decode;
+    const thumbcache::PackEntry* cached = nullptr; // with FromPack: the entry in the queue's pack
+};
+
+// Works through the jobs of a day's tiles on a few worker threads: in file order, except that the jobs of a
+// range asked for with prioritise() (the tiles on screen) are started first. Each worker reads a file once
+// into its own picture object, decodes it at the tile's scale (fresh tiles: the scale follows from the file's
+// size alone) and keeps what the tile will draw in `frame`, with that picture's bytes for the pack. With no
+// worker (threads 0), results are made on the calling thread when asked for. The workers run below the GUI
+// thread's priority. Destroying the queue stops them: jobs not started are never run, and the destructor
+// waits for the ones running (one per worker).
+class TilePictureQueue {
+public:
+    struct Result {
+        // The file as loaded (compressed data and header). Kept only for the last file, which ends the fill
+        // in ViewJpeg; the others are dropped as soon as they are decoded.
+        std::optional<TJPEGImage> file;
+        // What the tile keeps: null when nothing decoded (or nothing was to be done).
+        TilePicture picture;
+        // The failure's message, naming the file; empty on success.
+        std::string error;
+        // The picture's bytes for the day's pack: set when a decode succeeded whole.
+        QByteArray packed;
+        // The picture came from the pack.
+        bool fromPack = false;
+    };
+
+    static constexpr int DefaultThreads = 2;
+
+    TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame, const thumbcache::ThumbnailPack* pack,
+                     int threads = DefaultThreads);
+    // Every file decoded, none from a pack.
+    TilePictureQueue(const std::vector<std::string>& paths, core::Rect frame, int threads = DefaultThreads);
+    ~TilePictureQueue();
+    TilePictureQueue(const TilePictureQueue&) = delete;
+    TilePictureQueue& operator=(const TilePictureQueue&) = delete;
+
+    std::size_t size() const { return jobs_.size(); }
+    // The result for the next job in file order not yet taken, waiting until it is made.
+    Result next();
+    // The result of job `index` if it is made (or, without workers, made now); each result is taken once.
+    std::optional<Result> take(std::size_t index);
+    // Waits until the result of job `index` is made (or taken), at most `timeout`.
+    void waitFor(std::size_t index, std::chrono::milliseconds timeout);
+    // Starts the jobs in [first, last) before any other not yet started.
+    void prioritise(std::size_t first, std::size_t last);
+
+    // What one worker does with one file; also usable on its own.
+    static Result Decode(const std::string& path, const core::Rect& frame, bool keepFile);
+    // The picture of `entry` from `pack`; decodes the file instead when the pack's bytes are damaged.
+    static Result FromPack(const thumbcache::ThumbnailPack& pack, const thumbcache::PackEntry& entry,
+                           const std::string& path, const core::Rect& frame, bool keepFile);
+
+private:
+    Result run(std::size_t index) const;
+    std::optional<std::size_t> claim(); // under mutex_
+    void work();
+
+    const std::vector<TileJob> jobs_;
+    const core::Rect frame_;
+    const thumbcache::ThumbnailPack* const pack_;
+    std::mutex mutex_;
+    std::condition_variable made_;
+    std::vector<bool> claimed_;
+    std::vector<std::optional<Result>> results_;
+    std::vector<bool> taken_;
+    std::size_t nextInOrder_ = 0; // the lowest job perhaps not yet claimed
+    std::size_t nextToTake_ = 0;  // next()'s position
+    std::size_t priorityFirst_ = 0, priorityLast_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+};

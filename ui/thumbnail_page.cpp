@@ -1,0 +1,406 @@
+#include "ui/thumbnail_page.h"
+
+#include "core/caption.h"
+#include "ui/thumbnail_fill.h"
+
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
+
+#include <algorithm>
+#include <chrono>
+#include <utility>
+
+namespace {
+
+// How long the fill waits for the next picture in file order before it processes messages again.
+constexpr std::chrono::milliseconds PictureWait{10};
+
+std::string NameIn(const std::string& dir, const std::string& path) {
+    return path.substr(std::min(path.size(), dir.size() + 1));
+}
+
+std::string LastPart(const std::string& dir) {
+    const std::size_t slash = dir.find_last_of('/');
+    return slash == std::string::npos ? dir : dir.substr(slash + 1);
+}
+
+} // namespace
+
+ThumbnailPage::ThumbnailPage(QScrollArea* box, Hooks hooks, std::unique_ptr<thumbcache::ThumbnailCache> cache)
+    : QObject(box), box_(box), hooks_(std::move(hooks)), cache_(std::move(cache)) {
+    connect(box_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { keepNearPictures(); });
+}
+
+ThumbnailPage::~ThumbnailPage() {
+    queue_.reset();
+    writePack();
+}
+
+QWidget* ThumbnailPage::tileParent() const {
+    return box_->widget();
+}
+
+// ---- The fill ---------------------------------------------------------------------------------------
+
+// The tiles of the first screenful are made and get their pictures before anything else; then the other
+// tiles are made in file order while their pictures come in, in file order too, except that tiles on screen
+// take theirs as soon as they are made.
+void ThumbnailPage::fill(const std::string& dir, FillErrors& errors, TJPEGImage* lastFile) {
+    startFill(dir);
+    errors_ = &errors;
+    lastFile_ = lastFile;
+    const std::uint64_t set = tileSet_;
+    const std::size_t count = slots_.size();
+    const std::size_t firstScreen = std::min(count, tilesIn(viewArea()).second);
+    if (!makeTiles(0, firstScreen, set) || !takePictures(firstScreen, set) ||
+        !makeTiles(firstScreen, count, set) || !takePictures(count, set))
+        return;
+    errors_ = nullptr;
+    lastFile_ = nullptr;
+    queue_.reset();
+    writePack();
+    keepNearPictures();
+}
+
+// Lists the day, matches its files with the day's pack, sizes the page for all the tiles and starts the
+// queue: captures the pack holds are not decoded, and those far from the view are not even unpacked.
+void ThumbnailPage::startFill(const std::string& dir) {
+    day_ = LastPart(dir);
+    const DayFiles files = SearchDayFolder(dir);
+    pack_ = cache_ ? cache_->open(day_, TileFrame) : nullptr;
+    slots_.resize(files.paths.size());
+    std::size_t fromPack = 0;
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        Slot& slot = slots_[i];
+        slot.path = files.paths[i];
+        slot.name = NameIn(dir, slot.path);
+        slot.stamp = thumbcache::StampOf(slot.path);
+        const thumbcache::PackEntry* entry = pack_ ? pack_->find(slot.name) : nullptr;
+        if (!entry || !slot.stamp || entry->stamp != *slot.stamp)
+            continue; // new, or changed since its picture was made
+        slot.entry = entry;
+        slot.scale = entry->scale;
+        slot.decoded = entry->decoded;
+        slot.drawn = entry->drawn;
+        ++fromPack;
+    }
+    packStale_ = pack_ && fromPack != pack_->entries().size(); // files gone or changed
+    cursor_ = 0;
+
+    box_->verticalScrollBar()->setValue(0);
+    const int width = clientWidth();
+    fitRange(flowExtent(slots_.size(), width));
+    const QRect near = nearArea();
+    std::vector<TileJob> jobs(slots_.size());
+    for (std::size_t i = 0; i < slots_.size(); ++i) {
+        jobs[i].path = slots_[i].path;
+        jobs[i].cached = slots_[i].entry;
+        if (slots_[i].entry)
+            jobs[i].kind = QRect(flowPosition(i, width), QSize(TileWidth, TileHeight)).intersects(near)
+                               ? TileJob::FromPack
+                               : TileJob::Nothing;
+    }
+    queue_ = std::make_unique<TilePictureQueue>(std::move(jobs), TileFrame, pack_.get());
+}
+
+// Makes the tiles [first, last), each at its place; messages are processed after each, and pictures that
+// are ready meanwhile are handed over. False when the fill must stop (the window closed, or the tiles are
+// no longer this fill's).
+bool ThumbnailPage::makeTiles(std::size_t first, std::size_t last, std::uint64_t set) {
+    const FramePacing pacing(box_->window());
+    for (std::size_t i = first; i < last; ++i) {
+        tiles_.push_back(makeTile(i));
+        if (!hooks_.processMessages() || tileSet_ != set)
+            return false;
+        handOver();
+    }
+    return true;
+}
+
+// Hands over pictures until every tile before `last` has its own, processing messages between.
+bool ThumbnailPage::takePictures(std::size_t last, std::uint64_t set) {
+    for (;;) {
+        handOver();
+        if (!hooks_.processMessages() || tileSet_ != set)
+            return false;
+        if (cursor_ >= last)
+            return true;
+        queue_->waitFor(cursor_, PictureWait);
+    }
+}
+
+// Hands over the pictures that are ready: those of the tiles on screen first (their decoding is moved to
+// the front of the queue), then in file order.
+void ThumbnailPage::handOver() {
+    const auto [first, last] = tilesIn(viewArea());
+    queue_->prioritise(first, last);
+    for (std::size_t i = first; i < std::min(last, tiles_.size()); ++i)
+        if (!slots_[i].done)
+            if (std::optional<TilePictureQueue::Result> result = queue_->take(i))
+                apply(i, std::move(*result));
+    for (; cursor_ < tiles_.size(); ++cursor_) {
+        if (slots_[cursor_].done)
+            continue;
+        std::optional<TilePictureQueue::Result> result = queue_->take(cursor_);
+        if (!result)
+            break;
+        apply(cursor_, std::move(*result));
+    }
+}
+
+// Gives the tile its picture and draws it at once when it is on screen. A tile far from the view keeps only
+// the picture's sizes when its picture can be given back later.
+void ThumbnailPage::apply(std::size_t index, TilePictureQueue::Result result) {
+    Slot& slot = slots_[index];
+    slot.done = true;
+    if (!result.error.empty() && errors_)
+        errors_->add(std::move(result.error));
+    if (result.file && lastFile_)
+        lastFile_->Assign(*result.file); // the file as loaded, without reading it again
+    if (!result.packed.isEmpty() || !result.error.empty())
+        slot.entry = nullptr; // decoded afresh: the pack's picture (if any) was damaged or is stale
+    if (!result.packed.isEmpty()) {
+        slot.packed = std::move(result.packed);
+        packStale_ = true;
+    }
+    if (!result.picture.isNull() || !slot.entry) {
+        slot.scale = result.picture.scale;
+        slot.decoded = result.picture.decoded;
+        slot.drawn = result.picture.drawn.size();
+    }
+    tbi_thumb* tile = tiles_[index];
+    const bool near = tile->geometry().intersects(nearArea());
+    if (!near && slot.canGiveBack())
+        tile->setPicture(TilePicture{slot.scale, slot.decoded, QImage(), false});
+    else if (result.picture.isNull() && slot.entry)
+        tile->setPicture(pictureOf(index));
+    else
+        tile->setPicture(std::move(result.picture));
+    if (tile->geometry().intersects(viewArea()))
+        tile->Paint();
+}
+
+// Makes the tile of capture `index` with the settings of every new tile, in their order, and puts it in its
+// place.
+tbi_thumb* ThumbnailPage::makeTile(std::size_t index) {
+    auto* tile = new tbi_thumb(tileParent());
+    tile->OnDblClick = hooks_.doubleClick;
+    tile->move(0, 1);
+    tile->thumbwidth = ThumbWidth;
+    tile->thumbheight = ThumbHeight;
+    tile->hverge = HVerge;
+    tile->topverge = TopVerge;
+    tile->bottomverge = BottomVerge;
+    tile->resize(tile->thumbwidth + 2 * tile->hverge + 2,
+                 tile->thumbheight + tile->topverge + tile->bottomverge + 2);
+    tile->show();
+    tile->path = slots_[index].path;
+    tile->caption = core::CaptionOf(slots_[index].name);
+    tile->CreateCaptionLabel();
+    tile->move(flowPosition(index, clientWidth()));
+    return tile;
+}
+
+// The picture of a tile whose picture the pack or the kept bytes hold; a null picture when neither can give
+// it (the tile then shows its frame).
+TilePicture ThumbnailPage::pictureOf(std::size_t index) const {
+    const Slot& slot = slots_[index];
+    QImage drawn;
+    if (slot.entry && pack_)
+        drawn = pack_->picture(*slot.entry);
+    if (drawn.isNull() && !slot.packed.isEmpty())
+        drawn = thumbcache::UnpackPicture(slot.packed, slot.drawn);
+    if (drawn.isNull())
+        return TilePicture{slot.scale, slot.decoded, QImage(), false};
+    return TilePicture{slot.scale, slot.decoded, std::move(drawn), true};
+}
+
+// Tiles near the view (a screen above and below it) hold their pictures; the others let go of theirs when
+// they can be given back.
+void ThumbnailPage::keepNearPictures() {
+    const QRect near = nearArea();
+    for (std::size_t i = 0; i < tiles_.size(); ++i) {
+        tbi_thumb* tile = tiles_[i];
+        const Slot& slot = slots_[i];
+        if (!slot.done || !slot.canGiveBack())
+            continue;
+        const bool isNear = tile->geometry().intersects(near);
+        if (isNear && !tile->HasPicture()) {
+            tile->setPicture(pictureOf(i));
+            tile->update();
+        } else if (!isNear && tile->HasPicture()) {
+            tile->dropPicture();
+        }
+    }
+}
+
+// ---- Layout -----------------------------------------------------------------------------------------
+
+// Flows the tiles in rows from the top-left corner and scrolls the page to the top. Messages are processed
+// after each tile. A layout started inside that processing (a resize in the middle) lays all tiles out for
+// the new width, and this one then stops rather than go on with rows measured for the old width.
+void ThumbnailPage::layOut() {
+    const std::uint64_t run = ++layoutRun_;
+    const std::uint64_t set = tileSet_;
+    box_->verticalScrollBar()->setValue(0);
+    const int width = clientWidth();
+    const QSize flowed = flowExtent(slots_.size(), width);
+    QSize now(0, 0);
+    for (const tbi_thumb* tile : tiles_)
+        now = now.expandedTo(QSize(tile->geometry().right() + 1, tile->geometry().bottom() + 1));
+    fitRange(flowed.expandedTo(now)); // every tile reachable while they move
+    {
+        const FramePacing pacing(box_->window());
+        for (std::size_t i = 0; i < tiles_.size(); ++i) {
+            tiles_[i]->move(flowPosition(i, width));
+            if (!hooks_.processMessages() || layoutRun_ != run || tileSet_ != set)
+                return;
+        }
+    }
+    fitRange(flowed);
+    keepNearPictures();
+}
+
+QRect ThumbnailPage::viewArea() const {
+    return QRect(QPoint(box_->horizontalScrollBar()->value(), box_->verticalScrollBar()->value()),
+                 box_->viewport()->size());
+}
+
+QRect ThumbnailPage::nearArea() const {
+    const QRect view = viewArea();
+    return view.adjusted(0, -view.height(), 0, view.height());
+}
+
+// Where the flow puts tile `index` for a client width: rows left to right, top to bottom, from y = 1. The
+// wrap test is made for every tile, the first of a row included, so below one tile's width every tile
+// wraps and the first row stays empty.
+QPoint ThumbnailPage::flowPosition(std::size_t index, int width) const {
+    if (width < TileWidth)
+        return QPoint(0, 1 + int(index + 1) * TileHeight);
+    const std::size_t perRow = std::size_t(width / TileWidth);
+    return QPoint(int(index % perRow) * TileWidth, 1 + int(index / perRow) * TileHeight);
+}
+
+// The size that holds `count` flowed tiles.
+QSize ThumbnailPage::flowExtent(std::size_t count, int width) const {
+    if (count == 0)
+        return QSize(0, 0);
+    const std::size_t perRow = width < TileWidth ? 1 : std::size_t(width / TileWidth);
+    const QPoint last = flowPosition(count - 1, width);
+    return QSize(int(std::min(count, perRow)) * TileWidth, last.y() + TileHeight);
+}
+
+// The tiles of the flow (for the current client width) that lie in `area`, as an index range.
+std::pair<std::size_t, std::size_t> ThumbnailPage::tilesIn(const QRect& area) const {
+    const int width = clientWidth();
+    const int perRow = width < TileWidth ? 1 : width / TileWidth;
+    const int emptyRows = width < TileWidth ? 1 : 0;
+    const int firstRow = std::max(0, (area.top() - 1) / TileHeight - emptyRows);
+    const int lastRow = std::max(-1, (area.bottom() - 1) / TileHeight - emptyRows);
+    const std::size_t first = std::min(slots_.size(), std::size_t(firstRow) * std::size_t(perRow));
+    const std::size_t last = std::min(slots_.size(), std::size_t(lastRow + 1) * std::size_t(perRow));
+    return {first, std::max(first, last)};
+}
+
+// The scroll box's client width once its range holds the flowed tiles: the width without scroll bars, less
+// the vertical bar when the flowed tiles need it. Flowing to the width the box has before its bars change
+// would leave the last column under a bar that appears afterwards.
+int ThumbnailPage::clientWidth() const {
+    const QSize room = box_->maximumViewportSize();
+    const int bar =
+        box_->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, box_->verticalScrollBar());
+    const QSize extent = flowExtent(slots_.size(), room.width());
+    const bool horizontalBar = extent.width() > room.width();
+    const bool verticalBar = extent.height() > room.height() - (horizontalBar ? bar : 0);
+    return verticalBar ? room.width() - bar : room.width();
+}
+
+// The scroll box's range: the page's content is exactly as large as what it must show.
+void ThumbnailPage::fitRange(QSize extent) {
+    if (tileParent()->size() != extent)
+        tileParent()->resize(extent);
+}
+
+// ---- Changes of the day -----------------------------------------------------------------------------
+
+void ThumbnailPage::clear() {
+    queue_.reset();
+    writePack();
+    ++tileSet_;
+    errors_ = nullptr;
+    lastFile_ = nullptr;
+    tiles_.clear();
+    while (QWidget* child = tileParent()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        delete child;
+    slots_.clear();
+    pack_.reset();
+    day_.clear();
+    packStale_ = false;
+    fitRange(QSize(0, 0));
+}
+
+void ThumbnailPage::appendCaptures(const std::vector<std::string>& paths, FillErrors& errors) {
+    if (queue_ || paths.empty())
+        return; // a fill in progress lists the folder itself
+    const int widthBefore = clientWidth();
+    const std::size_t first = slots_.size();
+    for (const std::string& path : paths) {
+        Slot slot;
+        slot.path = path;
+        slot.name = LastPart(path);
+        slot.stamp = thumbcache::StampOf(path);
+        slots_.push_back(std::move(slot));
+    }
+    const int width = clientWidth();
+    fitRange(flowExtent(slots_.size(), width));
+    errors_ = &errors;
+    for (std::size_t i = first; i < slots_.size(); ++i) {
+        tiles_.push_back(makeTile(i));
+        apply(i, TilePictureQueue::Decode(slots_[i].path, TileFrame, false));
+    }
+    errors_ = nullptr;
+    if (width != widthBefore)
+        layOut(); // the vertical bar came: the rows are measured anew
+}
+
+void ThumbnailPage::forgetDay(const std::string& dayDir) {
+    const std::string day = LastPart(dayDir);
+    if (cache_)
+        cache_->dropDay(day);
+    if (day == day_) {
+        day_.clear(); // nothing of it is written back
+        packStale_ = false;
+    }
+}
+
+// Brings the day's pack up to date: the pictures it holds that are still current, and those decoded since,
+// in file order. A damaged capture has no bytes kept, so it is never cached. The page then reads from the
+// new pack and lets go of the bytes it kept.
+void ThumbnailPage::writePack() {
+    if (!cache_ || day_.empty() || !packStale_)
+        return;
+    const std::unique_ptr<thumbcache::PackWriter> writer = cache_->writer(day_, TileFrame);
+    for (const Slot& slot : slots_) {
+        if (!slot.stamp)
+            continue;
+        const thumbcache::PackEntry entry{slot.name, *slot.stamp, slot.scale, slot.decoded, slot.drawn, 0, 0};
+        if (slot.entry && pack_)
+            writer->add(entry, pack_->bytes(*slot.entry));
+        else if (!slot.packed.isEmpty())
+            writer->add(entry, slot.packed);
+    }
+    if (!writer->commit())
+        return;
+    cache_->trim(day_);
+    std::unique_ptr<thumbcache::ThumbnailPack> fresh = cache_->open(day_, TileFrame);
+    if (!fresh)
+        return;
+    for (Slot& slot : slots_) {
+        slot.entry = slot.stamp ? fresh->find(slot.name) : nullptr;
+        if (slot.entry)
+            slot.packed.clear();
+    }
+    pack_ = std::move(fresh);
+    packStale_ = false;
+}
