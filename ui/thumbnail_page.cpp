@@ -3,6 +3,7 @@
 #include "core/caption.h"
 #include "ui/thumbnail_fill.h"
 
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
@@ -50,14 +51,16 @@ void ThumbnailPage::fill(const std::string& dir, FillErrors& errors, TJPEGImage*
     startFill(dir);
     errors_ = &errors;
     lastFile_ = lastFile;
+    const auto forget = qScopeGuard([this] {
+        errors_ = nullptr;
+        lastFile_ = nullptr;
+    });
     const std::uint64_t set = tileSet_;
     const std::size_t count = slots_.size();
     const std::size_t firstScreen = std::min(count, tilesIn(viewArea()).second);
     if (!makeTiles(0, firstScreen, set) || !takePictures(firstScreen, set) ||
         !makeTiles(firstScreen, count, set) || !takePictures(count, set))
         return;
-    errors_ = nullptr;
-    lastFile_ = nullptr;
     queue_.reset();
     writePack();
     keepNearPictures();
@@ -66,6 +69,7 @@ void ThumbnailPage::fill(const std::string& dir, FillErrors& errors, TJPEGImage*
 // Lists the day, matches its files with the day's pack, sizes the page for all the tiles and starts the
 // queue: captures the pack holds are not decoded, and those far from the view are not even unpacked.
 void ThumbnailPage::startFill(const std::string& dir) {
+    queue_.reset();
     day_ = LastPart(dir);
     const DayFiles files = SearchDayFolder(dir);
     pack_ = cache_ ? cache_->open(day_, TileFrame) : nullptr;
