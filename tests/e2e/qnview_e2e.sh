@@ -231,6 +231,48 @@ installed)
     close_viewer
     kill "$service"
     ;;
+film)
+    # The keys on the real window: "]" three times takes the show to 0.25 s, which the settings keep; Space
+    # plays it through the day's captures in tree order, and each step changes what the screen shows.
+    export XDG_CONFIG_HOME="$work/config"
+    make_store
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    win=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+    xdotool windowfocus --sync "$win" key bracketright bracketright bracketright
+    timeout 10 sh -c "until grep -qx 'Period=250' '$XDG_CONFIG_HOME/Korvex/qnview.conf' 2>/dev/null; do sleep 0.1; done" ||
+        fail "the period of 0.25 s was not kept"
+    screen() { import -window root "$work/$1.png"; }
+    steps() { grep -c '^change 2 ' "$QNVIEW_TRACE" || true; }
+    screen thumbnails
+    xdotool key space
+    timeout 30 sh -c "until [ \$(grep -c '^change 2 ' '$QNVIEW_TRACE') -ge 4 ]; do sleep 0.05; done" ||
+        fail "the show did not step"
+    xdotool key space
+    sleep 0.5
+    shown=$(steps)
+    screen stopped
+    sleep 0.6
+    [ "$(steps)" -eq "$shown" ] || fail "the show went on after Space"
+    grep '^change 2 ' "$QNVIEW_TRACE" | head -n 4 | cut -d' ' -f3- >"$work/played"
+    first_day=$(ls "$app/scrnsav" | head -n 1)
+    first_capture=$(ls "$app/scrnsav/$first_day" | head -n 1)
+    # Today's captures, then round to the first capture of the first day, as Next goes.
+    printf '%s\n' "$app/scrnsav/$today"/*.jpg "$app/scrnsav/$first_day/$first_capture" |
+        cmp -s - "$work/played" || fail "played out of order: $(cat "$work/played")"
+    # One more step shows another picture; the screen shows it.
+    xdotool key space
+    timeout 30 sh -c "until [ \$(grep -c '^change 2 ' '$QNVIEW_TRACE') -gt $shown ]; do sleep 0.05; done" ||
+        fail "the show did not start again"
+    xdotool key space
+    sleep 0.5
+    screen stepped
+    differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != 0 ]; }
+    differs thumbnails stopped || fail "the screen did not change when the show played"
+    differs stopped stepped || fail "the screen did not change with a step"
+    close_viewer
+    ;;
 *)
     fail "unknown scenario"
     ;;
