@@ -1,0 +1,184 @@
+// The text index of a store: spans recorded and searched, a reader beside a writer, a damaged file.
+#include "platform/text_index.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+using textindex::TextIndex;
+
+qint64 Key(const char* path) {
+    return *textindex::CaptureKey(QString::fromLatin1(path));
+}
+
+textindex::ReadLine Line(const char* text, int top) {
+    return {{text, {10, top, 300, top + 14}}, {{10, 60}, {70, 150}}};
+}
+
+// Records a capture whose lines are `lines`, against the lines of the capture before it as spans do.
+void RecordScreen(TextIndex& index, const char* path, std::optional<qint64> previous,
+                  const std::vector<textindex::ReadLine>& lines) {
+    std::vector<core::TextLine> read;
+    for (const auto& l : lines)
+        read.push_back(l.line);
+    const std::vector<core::OpenLine> open =
+        previous ? index.linesOn(*previous) : std::vector<core::OpenLine>{};
+    const core::SpanStep step = core::AdvanceSpans(open, {{0, 0, 2000, 2000}}, read);
+    std::vector<textindex::ReadLine> started;
+    for (const core::TextLine& s : step.started)
+        for (const auto& l : lines)
+            if (l.line == s)
+                started.push_back(l);
+    index.record(Key(path), QString::fromLatin1(path), step, started);
+}
+
+QStringList Found(TextIndex& index, const char* typed) {
+    QStringList found;
+    for (const textindex::Hit& h : index.search(QString::fromUtf8(typed), 100))
+        found << h.when + QLatin1Char('|') + h.text;
+    return found;
+}
+
+TEST(CaptureKey, OrdersCapturesByDayTimeAndRepeat) {
+    const char* const ordered[] = {"2025-12-31/23-59-59.jpg", "2026-01-01/00-00-00.jpg",
+                                   "2026-01-01/00-00-00_01.jpg", "2026-01-01/00-00-00_99.jpg",
+                                   "2026-01-01/00-00-01.jpg"};
+    for (std::size_t i = 1; i < std::size(ordered); ++i)
+        EXPECT_LT(Key(ordered[i - 1]), Key(ordered[i])) << ordered[i];
+    EXPECT_EQ(textindex::CaptureTime(Key("2026-03-04/05-06-07_02.jpg")),
+              QStringLiteral("2026-03-04 05:06:07"));
+    for (const char* other :
+         {"2026-01-01/24-00-00.jpg", "2026-13-01/00-00-00.jpg", "2026-01-01/x.jpg", "2026-01-01/00-00-00.JPG",
+          "a/2026-01-01/00-00-00.jpg", "2026-01-01/00-00-00_1.jpg"})
+        EXPECT_FALSE(textindex::CaptureKey(QString::fromLatin1(other))) << other;
+}
+
+TEST(TextIndex, LinesAreStoredOncePerSpanAndFoundNewestFirst) {
+    QTemporaryDir store;
+    auto index = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite);
+    ASSERT_TRUE(index);
+    RecordScreen(*index, "2026-05-01/10-00-00.jpg", {},
+                 {Line("invoice 2291 paid", 10), Line("hello there", 30)});
+    RecordScreen(*index, "2026-05-01/10-01-00.jpg", Key("2026-05-01/10-00-00.jpg"),
+                 {Line("invoice 2291 paid", 10), Line("hello again", 30)});
+    RecordScreen(*index, "2026-05-02/09-00-00.jpg", {}, {Line("second invoice 2292", 10)});
+
+    EXPECT_EQ(index->counts().lines, 4);
+    EXPECT_EQ(Found(*index, "invoice"),
+              (QStringList{QStringLiteral("2026-05-02 09:00:00|second invoice 2292"),
+                           QStringLiteral("2026-05-01 10:00:00|invoice 2291 paid")}));
+    EXPECT_EQ(Found(*index, "HELLO ag"), QStringList{QStringLiteral("2026-05-01 10:01:00|hello again")});
+    EXPECT_EQ(Found(*index, "2291 invoice"),
+              QStringList{QStringLiteral("2026-05-01 10:00:00|invoice 2291 paid")});
+    const auto hits = index->search(QStringLiteral("paid"), 10);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].capture, QStringLiteral("2026-05-01/10-00-00.jpg"));
+    EXPECT_EQ(hits[0].box, (core::Rect{10, 10, 300, 24}));
+    EXPECT_EQ(hits[0].words, (std::vector<textindex::WordEdges>{{10, 60}, {70, 150}}));
+    // The span of the line that stayed ends at the second capture.
+    EXPECT_EQ(index->linesOn(Key("2026-05-01/10-01-00.jpg")).size(), 2u);
+
+    index->dropDay(QDate(2026, 5, 1));
+    EXPECT_EQ(Found(*index, "invoice"),
+              QStringList{QStringLiteral("2026-05-02 09:00:00|second invoice 2292")});
+    EXPECT_TRUE(Found(*index, "hello").isEmpty());
+    EXPECT_FALSE(index->recognised(Key("2026-05-01/10-00-00.jpg")));
+    EXPECT_EQ(index->counts().lines, 1);
+}
+
+TEST(TextIndex, AnyTypedTextIsSearchedAsWords) {
+    QTemporaryDir store;
+    auto index = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite);
+    RecordScreen(*index, "2026-05-01/10-00-00.jpg", {}, {Line("NOT a \"quoted\" text:abc (x) near*", 10)});
+    const std::pair<const char*, int> cases[] = {
+        {"NOT", 1},       {"\"quoted\"", 1}, {"text:abc", 1}, {"(x)", 1},      {"near*", 1},
+        {"NEAR(a b)", 0}, {"\"", 0},         {"*", 0},        {"a OR zzz", 0}, {"'; DROP TABLE lines; --", 0},
+        {"", 0},          {"^ - :", 0},      {"\xff\xfe", 0},
+    };
+    for (const auto& [typed, count] : cases)
+        EXPECT_EQ(Found(*index, typed).size(), count) << typed;
+    EXPECT_EQ(index->counts().lines, 1);
+}
+
+TEST(TextIndex, FailedCapturesAreTriedAFewTimesOnly) {
+    QTemporaryDir store;
+    auto index = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite);
+    const qint64 key = Key("2026-05-01/10-00-00.jpg");
+    for (int attempt = 1; attempt <= textindex::kMaxAttempts; ++attempt) {
+        EXPECT_FALSE(index->settled(key)) << attempt;
+        index->recordFailure(key, QStringLiteral("2026-05-01/10-00-00.jpg"));
+    }
+    EXPECT_TRUE(index->settled(key));
+    EXPECT_FALSE(index->recognised(key));
+    EXPECT_EQ(index->counts().failed, 1);
+}
+
+TEST(TextIndex, AReaderSearchesWhileTheWriterRecords) {
+    QTemporaryDir store;
+    auto writer = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite);
+    RecordScreen(*writer, "2026-05-01/00-00-00.jpg", {}, {Line("word 0", 10)});
+    auto reader = TextIndex::Open(store.path(), TextIndex::Access::ReadOnly);
+    ASSERT_TRUE(reader);
+    std::atomic<bool> done{false};
+    std::thread writing([&] {
+        for (int i = 1; i < 200; ++i) {
+            const QByteArray path = QStringLiteral("2026-05-01/00-%1-%2.jpg")
+                                        .arg(i / 60, 2, 10, QLatin1Char('0'))
+                                        .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                        .toLatin1();
+            const QByteArray text = "word " + QByteArray::number(i);
+            RecordScreen(*writer, path.constData(), {}, {Line(text.constData(), 10)});
+        }
+        done = true;
+    });
+    qsizetype seen = 0;
+    while (!done) {
+        const qsizetype now = Found(*reader, "word").size();
+        EXPECT_GE(now, seen); // a reader sees whole captures, never fewer than before
+        seen = now;
+    }
+    writing.join();
+    EXPECT_EQ(Found(*reader, "word").size(), 100); // the search's limit
+    EXPECT_EQ(reader->counts().recognised, 200);
+}
+
+TEST(TextIndex, ADamagedFileIsReportedAndRebuilt) {
+    QTemporaryDir store;
+    {
+        auto index = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite);
+        RecordScreen(*index, "2026-05-01/10-00-00.jpg", {}, {Line("kept nowhere", 10)});
+    }
+    const QString path = textindex::IndexPath(store.path());
+    EXPECT_TRUE(QFileInfo(path).isHidden());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(0);
+        file.write(QByteArray(4096, '\x5a'));
+    }
+    QString problem;
+    EXPECT_FALSE(TextIndex::Open(store.path(), TextIndex::Access::ReadOnly, &problem));
+    EXPECT_TRUE(problem.contains(QLatin1String("damaged"))) << problem.toStdString();
+
+    problem.clear();
+    auto rebuilt = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite, &problem);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_TRUE(problem.contains(QLatin1String("rebuilt"))) << problem.toStdString();
+    EXPECT_EQ(rebuilt->counts().recognised, 0);
+    RecordScreen(*rebuilt, "2026-05-01/10-00-00.jpg", {}, {Line("found again", 10)});
+    EXPECT_EQ(Found(*rebuilt, "again").size(), 1);
+
+    // No index at all is no problem to report: the store is simply not indexed yet.
+    QTemporaryDir bare;
+    problem.clear();
+    EXPECT_FALSE(TextIndex::Open(bare.path(), TextIndex::Access::ReadOnly, &problem));
+    EXPECT_TRUE(problem.isEmpty());
+}
+
+} // namespace
