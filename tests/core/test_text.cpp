@@ -96,7 +96,7 @@ TEST(AdvanceSpans, LinesStayEndAndStart) {
         std::vector<Rect> changed;
         std::vector<TextLine> read;
         std::vector<std::int64_t> extended, ended;
-        std::vector<TextLine> started;
+        std::vector<std::size_t> started;
     };
     const Case cases[] = {
         {"nothing changed: all carried forward", {}, {}, {1, 2, 3}, {}, {}},
@@ -105,7 +105,7 @@ TEST(AdvanceSpans, LinesStayEndAndStart) {
          {{"new message", {0, 62, 110, 76}}},
          {1, 2, 3},
          {},
-         {{"new message", {0, 62, 110, 76}}}},
+         {0}},
         {"a line read again the same, a few pixels off, stays",
          {{0, 18, 300, 36}},
          {{"invoice 2291", {2, 21, 121, 35}}},
@@ -117,13 +117,13 @@ TEST(AdvanceSpans, LinesStayEndAndStart) {
          {{"invoice 2292", {0, 20, 120, 34}}},
          {1, 3},
          {2},
-         {{"invoice 2292", {0, 20, 120, 34}}}},
+         {0}},
         {"the same text elsewhere is a new line",
          {{0, 0, 300, 60}},
          {{"error 404 not found", {0, 40, 200, 54}}},
          {},
          {1, 2, 3},
-         {{"error 404 not found", {0, 40, 200, 54}}}},
+         {0}},
         {"a changed area with nothing read ends its lines", {{0, 0, 300, 16}}, {}, {2, 3}, {1}, {}},
         {"blank readings start nothing",
          {{0, 60, 300, 80}},
@@ -136,7 +136,7 @@ TEST(AdvanceSpans, LinesStayEndAndStart) {
          {{"chat: see you", {0, 40, 150, 54}}, {"chat: see you", {0, 40, 150, 54}}},
          {3},
          {1, 2},
-         {{"chat: see you", {0, 40, 150, 54}}}},
+         {1}},
     };
     for (const Case& c : cases) {
         const core::SpanStep step = core::AdvanceSpans(open, c.changed, c.read);
@@ -151,7 +151,7 @@ TEST(AdvanceSpans, FirstCaptureStartsEveryLine) {
     const core::SpanStep step = core::AdvanceSpans({}, {{0, 0, 100, 100}}, read);
     EXPECT_TRUE(step.extended.empty());
     EXPECT_TRUE(step.ended.empty());
-    EXPECT_EQ(step.started, read);
+    EXPECT_EQ(step.started, (std::vector<std::size_t>{0, 1}));
 }
 
 TEST(FtsMatchExpression, TypedTextIsOnlyEverWords) {

@@ -31,10 +31,8 @@ void RecordScreen(TextIndex& index, const char* path, std::optional<qint64> prev
         previous ? index.linesOn(*previous) : std::vector<core::OpenLine>{};
     const core::SpanStep step = core::AdvanceSpans(open, {{0, 0, 2000, 2000}}, read);
     std::vector<textindex::ReadLine> started;
-    for (const core::TextLine& s : step.started)
-        for (const auto& l : lines)
-            if (l.line == s)
-                started.push_back(l);
+    for (std::size_t i : step.started)
+        started.push_back(lines[i]);
     index.record(Key(path), QString::fromLatin1(path), step, started);
 }
 
