@@ -6,7 +6,7 @@
 #include "tools/mkstore/samples.h"
 #include "tools/mkstore/store.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <cstdio>
 #include <exception>
 
@@ -32,7 +32,10 @@ void RunSamples(const mkstore::Options& o) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    QCoreApplication app(argc, argv);
+    // Text screens are drawn with fonts, which need a GUI application; nothing is ever shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mkstore"));
     try {
         const mkstore::Options o = mkstore::ParseOptions(app);

@@ -112,6 +112,10 @@ Options ParseOptions(const QCoreApplication& app) {
         {QStringLiteral("zero-bytes"), QStringLiteral("Write empty files instead of pictures (fast).")},
         {QStringLiteral("hostile"), QStringLiteral("Write the store of awkward entries described above.")},
         Value("samples", "Write the decoder samples into DIR.", "DIR"),
+        Value("text",
+              "Draw screens of real words (DejaVu fonts, desktop sizes) that change a few lines from one "
+              "capture to the next, and list the words drawn on each capture in FILE: path TAB words.",
+              "FILE"),
     });
     p.process(app);
 
@@ -129,6 +133,9 @@ Options ParseOptions(const QCoreApplication& app) {
     s.look.width = int(Number(p, "width", 1, 65500));
     s.look.height = int(Number(p, "height", 1, 65500));
     s.look.quality = int(Number(p, "quality", 1, 100));
+    s.wordsFile = QFile::encodeName(p.value(QStringLiteral("text"))).toStdString();
+    if (!s.wordsFile.empty() && (o.mode != Mode::Store || s.zeroBytes))
+        Bad(QStringLiteral("--text is for the ordinary store only"));
     o.samplesFolder = QFile::encodeName(p.value(QStringLiteral("samples"))).toStdString();
     return o;
 }

@@ -3,7 +3,9 @@
 #include "platform/jpeg_writer.h"
 #include "platform/shortdate.h"
 #include "tools/mkstore/screen.h"
+#include "tools/mkstore/text_screen.h"
 
+#include "tools/mkstore/rng.h"
 #include <QFile>
 #include <algorithm>
 #include <atomic>
@@ -70,6 +72,37 @@ void WriteEmptyDays(const std::vector<Path>& folders, const std::vector<int>& ti
     });
 }
 
+// Screens of real words: each day is drawn in order, as each screen grows out of the one before it.
+StoreTotals WriteTextDays(const StoreRequest& request, const std::vector<Path>& folders,
+                          const std::vector<int>& times) {
+    LoadTextFonts();
+    std::vector<std::vector<std::string>> listed(folders.size());
+    std::atomic<long long> bytes{0};
+    RunEverywhere(folders.size(), [&](std::size_t d) {
+        const QDate date = request.today.addDays(-qint64(d));
+        TextDay day(Rng::Mixed({request.look.seed, std::uint64_t(date.toJulianDay())}).Next(),
+                    request.look.width, request.look.height);
+        for (int t : times) {
+            const TextScreen& screen = day.next();
+            jpegwrite::Options options;
+            options.quality = request.look.quality;
+            const QByteArray jpeg = jpegwrite::Encode(PaintTextScreen(screen), options);
+            if (jpeg.isEmpty())
+                throw std::runtime_error("cannot encode a capture");
+            WriteWhole(Join(folders[d], CaptureName(t)), jpeg.constData(), size_t(jpeg.size()));
+            bytes += jpeg.size();
+            listed[d].push_back((ShortDateString(date) + QLatin1Char('/')).toStdString() + CaptureName(t) +
+                                '\t' + WordsOn(screen).join(QLatin1Char(' ')).toStdString() + '\n');
+        }
+    });
+    std::string all;
+    for (std::size_t d = folders.size(); d-- > 0;)
+        for (const std::string& line : listed[d])
+            all += line;
+    WriteWhole(request.wordsFile, all.data(), all.size());
+    return {(long long)(folders.size() * times.size()), bytes.load()};
+}
+
 } // namespace
 
 std::vector<int> CaptureTimes(int startSeconds, int interval, int count) {
@@ -113,6 +146,8 @@ StoreTotals WriteStore(const StoreRequest& request) {
         WriteEmptyDays(folders, times);
         return {count, 0};
     }
+    if (!request.wordsFile.empty())
+        return WriteTextDays(request, folders, times);
     std::atomic<long long> bytes{0};
     RunEverywhere(size_t(count), [&](std::size_t i) {
         const std::size_t d = i / times.size(), k = i % times.size();

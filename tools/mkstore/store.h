@@ -25,6 +25,9 @@ struct StoreRequest {
     int interval = 60;
     bool zeroBytes = false;
     CaptureLook look;
+    // When set, the captures are screens of real words (see text_screen.h) and this file lists the words
+    // drawn on each: one line a capture, its path in the store TAB its words separated by spaces.
+    Path wordsFile;
 };
 
 struct StoreTotals {
