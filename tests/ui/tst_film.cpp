@@ -7,10 +7,12 @@
 #include "ui/show_speed_menu.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMenu>
 #include <QProcess>
 #include <QSettings>
 #include <QStackedWidget>
+#include <QStatusBar>
 
 namespace {
 
@@ -31,7 +33,8 @@ QString NameOf(const TQnViewForm& form, const QModelIndex& node) {
 
 // A pointer move over `widget`, with `buttons` held.
 void MoveOver(QWidget* widget, QPoint at, Qt::MouseButtons buttons = Qt::NoButton) {
-    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, buttons, {});
+    QMouseEvent move(QEvent::MouseMove, QPointF(at), widget->mapToGlobal(QPointF(at)), Qt::NoButton, buttons,
+                     {});
     QApplication::sendEvent(widget, &move);
 }
 
@@ -145,6 +148,23 @@ private slots:
             QCOMPARE(form->ViewJpeg->bitmap(), Decoded(form->FCurrentPicture));
         }
         QVERIFY(recorder.errors.isEmpty());
+    }
+
+    // A text field in the window keeps the keys it types and edits with.
+    void textFieldKeepsItsKeys() {
+        form->SelectNode(Node(*form, "0/1"));
+        auto* field = new QLineEdit(form->StatusBar1);
+        form->StatusBar1->addWidget(field);
+        field->show();
+        field->setFocus();
+        QVERIFY(QTest::qWaitFor([&] { return field->hasFocus(); }));
+        for (const int key : {Qt::Key_BracketRight, Qt::Key_Space, Qt::Key_BracketLeft, Qt::Key_Home,
+                              Qt::Key_Right, Qt::Key_End, Qt::Key_Left, Qt::Key_PageDown, Qt::Key_PageUp})
+            Type(key);
+        QCOMPARE(field->text(), QStringLiteral("] ["));
+        QCOMPARE(NameOf(*form, form->SelectedNode()), QStringLiteral("0/1"));
+        QCOMPARE(ShowMarks(*form), AllOff);
+        QCOMPARE(form->Timerhd->interval(), 1500);
     }
 
     // Stepping back and forth over captures decoded ahead in the other direction shows each one's own
