@@ -281,6 +281,11 @@ private slots:
         QVERIFY(QTest::qWaitFor([&] { return !line->isVisible(); }));
         MoveOver(form->ImagePic, QPoint(200, 290));
         QVERIFY(QTest::qWaitFor([&] { return line->isVisible(); }));
+        // It follows the page through a resize.
+        QVERIFY(SizePicturePage(*form, QSize(500, 320)));
+        MoveOver(form->ImagePic, QPoint(200, 310));
+        QCOMPARE(line->width(), 500);
+        QCOMPARE(line->geometry().bottom(), form->ScrollBox2->geometry().bottom());
 
         const auto xOf = [&](int capture) {
             const std::string name(form->TreeNodes->catalogue().captureName(0, std::size_t(capture)));
