@@ -29,9 +29,9 @@ std::vector<TileJob> DecodeJobs(const std::vector<std::string>& paths) {
 } // namespace
 
 TilePictureQueue::TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame,
-                                   const thumbcache::ThumbnailPack* pack, int threads)
-    : jobs_(std::move(jobs)), frame_(frame), pack_(pack), claimed_(jobs_.size()), results_(jobs_.size()),
-      taken_(jobs_.size()) {
+                                   const thumbcache::ThumbnailPack* pack, int threads, DecodeStep decode)
+    : jobs_(std::move(jobs)), frame_(frame), pack_(pack), decode_(std::move(decode)), claimed_(jobs_.size()),
+      results_(jobs_.size()), failures_(jobs_.size()), taken_(jobs_.size()) {
     const std::size_t count = std::min<std::size_t>(std::size_t(std::max(threads, 0)), jobs_.size());
     workers_.reserve(count);
     try {
@@ -42,8 +42,9 @@ TilePictureQueue::TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame,
     }
 }
 
-TilePictureQueue::TilePictureQueue(const std::vector<std::string>& paths, core::Rect frame, int threads)
-    : TilePictureQueue(DecodeJobs(paths), frame, nullptr, threads) {}
+TilePictureQueue::TilePictureQueue(const std::vector<std::string>& paths, core::Rect frame, int threads,
+                                   DecodeStep decode)
+    : TilePictureQueue(DecodeJobs(paths), frame, nullptr, threads, std::move(decode)) {}
 
 TilePictureQueue::~TilePictureQueue() {
     {
@@ -93,13 +94,34 @@ TilePictureQueue::Result TilePictureQueue::run(std::size_t index) const {
     case TileJob::FromPack:
         if (pack_ && job.cached)
             return FromPack(*pack_, *job.cached, job.path, frame_, false);
-        return Decode(job.path, frame_, last);
+        return decode_(job.path, frame_, last);
     case TileJob::Nothing:
         return Result{};
     case TileJob::Decode:
         break;
     }
-    return Decode(job.path, frame_, last);
+    return decode_(job.path, frame_, last);
+}
+
+TilePictureQueue::Result TilePictureQueue::runCaught(std::size_t index) const {
+    try {
+        return run(index);
+    } catch (...) {
+        return failureOf(index, std::current_exception());
+    }
+}
+
+TilePictureQueue::Result TilePictureQueue::failureOf(std::size_t index,
+                                                     const std::exception_ptr& failure) const {
+    Result failed;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        failed.error = NamingTheFile(e.what(), jobs_[index].path);
+    } catch (...) {
+        failed.error = NamingTheFile("Unknown error", jobs_[index].path);
+    }
+    return failed;
 }
 
 std::optional<std::size_t> TilePictureQueue::claim() {
@@ -128,10 +150,23 @@ void TilePictureQueue::work() {
                 return;
             index = *claimed;
         }
-        Result result = run(index);
+        // The slots exist from the start, so handing in a result or a failure needs no memory; the failure's
+        // message is made when the result is taken.
+        std::optional<Result> result;
+        std::exception_ptr failure;
+        try {
+            result.emplace(run(index));
+        } catch (...) {
+            failure = std::current_exception();
+        }
         {
             const std::lock_guard lock(mutex_);
-            results_[index] = std::move(result);
+            if (failure) {
+                results_[index].emplace();
+                failures_[index] = failure;
+            } else {
+                results_[index] = std::move(result);
+            }
         }
         made_.notify_all();
     }
@@ -142,14 +177,18 @@ std::optional<TilePictureQueue::Result> TilePictureQueue::take(std::size_t index
         return {};
     if (workers_.empty()) {
         taken_[index] = true;
-        return run(index);
+        return runCaught(index);
     }
-    const std::lock_guard lock(mutex_);
+    std::unique_lock lock(mutex_);
     if (!results_[index])
         return {};
     taken_[index] = true;
     std::optional<Result> result = std::move(results_[index]);
     results_[index].reset();
+    const std::exception_ptr failure = std::exchange(failures_[index], nullptr);
+    lock.unlock();
+    if (failure)
+        return failureOf(index, failure);
     return result;
 }
 

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <exception>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -31,8 +33,9 @@ struct TileJob {
 // into its own picture object, decodes it at the tile's scale (fresh tiles: the scale follows from the file's
 // size alone) and keeps what the tile will draw in `frame`, with that picture's bytes for the pack. With no
 // worker (threads 0), results are made on the calling thread when asked for. The workers run below the GUI
-// thread's priority. Destroying the queue stops them: jobs not started are never run, and the destructor
-// waits for the ones running (one per worker).
+// thread's priority. Whatever a job throws comes back as that file's failure, naming it, as a decode error
+// does; nothing thrown ends a worker's thread. Destroying the queue stops them: jobs not started are never
+// run, and the destructor waits for the ones running (one per worker).
 class TilePictureQueue {
 public:
     struct Result {
@@ -49,12 +52,16 @@ public:
         bool fromPack = false;
     };
 
+    // What is done with a file to decode: Decode, unless a test puts something else in its place.
+    using DecodeStep = std::function<Result(const std::string& path, const core::Rect& frame, bool keepFile)>;
+
     static constexpr int DefaultThreads = 2;
 
     TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame, const thumbcache::ThumbnailPack* pack,
-                     int threads = DefaultThreads);
+                     int threads = DefaultThreads, DecodeStep decode = &Decode);
     // Every file decoded, none from a pack.
-    TilePictureQueue(const std::vector<std::string>& paths, core::Rect frame, int threads = DefaultThreads);
+    TilePictureQueue(const std::vector<std::string>& paths, core::Rect frame, int threads = DefaultThreads,
+                     DecodeStep decode = &Decode);
     ~TilePictureQueue();
     TilePictureQueue(const TilePictureQueue&) = delete;
     TilePictureQueue& operator=(const TilePictureQueue&) = delete;
@@ -77,16 +84,21 @@ public:
 
 private:
     Result run(std::size_t index) const;
+    // run(), with whatever it throws turned into the file's failure.
+    Result runCaught(std::size_t index) const;
+    Result failureOf(std::size_t index, const std::exception_ptr& failure) const;
     std::optional<std::size_t> claim(); // under mutex_
     void work();
 
     const std::vector<TileJob> jobs_;
     const core::Rect frame_;
     const thumbcache::ThumbnailPack* const pack_;
+    const DecodeStep decode_;
     std::mutex mutex_;
     std::condition_variable made_;
     std::vector<bool> claimed_;
     std::vector<std::optional<Result>> results_;
+    std::vector<std::exception_ptr> failures_; // what a worker's job threw, beside its empty result
     std::vector<bool> taken_;
     std::size_t nextInOrder_ = 0; // the lowest job perhaps not yet claimed
     std::size_t nextToTake_ = 0;  // next()'s position

@@ -25,7 +25,11 @@ QRect ToQRect(const core::Rect& r) {
 
 } // namespace
 
+// Does nothing once the window has closed: a handler that processed messages (a fill, a layout) can go on
+// to a redraw after a close it let through, and the close has freed ViewJpeg.
 void TQnViewForm::ShowPicture(const std::string& path) {
+    if (FClosed)
+        return;
     ShowPage(PicturePage);
     LoadPicture(path);
     DrawPicture(*ViewJpeg);

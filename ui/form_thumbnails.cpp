@@ -4,6 +4,7 @@
 #include "ui/thumbnail_fill.h"
 #include "ui/thumbnail_page.h"
 
+#include <QScopedValueRollback>
 #include <QScrollArea>
 
 namespace {
@@ -48,7 +49,9 @@ void TQnViewForm::DirectoryChange(const std::string& dir) {
 }
 
 // Flows the tiles in rows from the top-left corner and scrolls the page to the top (ThumbnailPage::layOut).
+// Messages are processed after each tile, with FLayingOut set.
 void TQnViewForm::ScrollBox1Resize() {
+    const QScopedValueRollback layingOut(FLayingOut, true);
     Thumbs->layOut();
 }
 

@@ -151,6 +151,7 @@ public:
     enum ViewMode : std::uint8_t { OriginalSize = 0, FixedSize = 1 };
     std::uint8_t FViewMode = 0;  // the display mode in force
     bool FLoadingThumbs = false; // true while DirectoryChange fills the thumbnail page
+    bool FLayingOut = false;     // true while ScrollBox1Resize lays the tiles out
     bool FDragging = false;
     std::int32_t FDragX = 0, FDragY = 0, FDragScrollX = 0, FDragScrollY = 0;
     std::int32_t FSavedLeft = 0, FSavedWidth = 0, FSavedTop = 0, FSavedHeight = 0;
@@ -315,8 +316,12 @@ public:
     QString ActivePageName() const;
 
     // The default exception handling: runs `handler`, and shows the message of any exception that
-    // escapes it, so that none crosses the event dispatch.
+    // escapes it, so that none crosses the event dispatch. Every event reaches its handler through here;
+    // once the window has closed (a close handled while a fill or a layout processed messages), no handler
+    // runs: the close has freed what they work on.
     template <class Handler> void Guarded(Handler&& handler) noexcept {
+        if (FClosed)
+            return;
         try {
             handler();
         } catch (const std::exception& e) {

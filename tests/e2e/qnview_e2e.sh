@@ -160,6 +160,7 @@ hostile)
     # The damaged captures do not stop the fill; one error box names them once the fill is done.
     timeout 30 sh -c "until grep -q '^error ' '$QNVIEW_TRACE'; do sleep 0.1; done" || fail "no error reported"
     grep -qF "JPEG error #53 in $app/scrnsav/$today/09-20-00.jpg" "$QNVIEW_TRACE" || fail "the garbage capture is not named"
+    grep -qF "Cannot open file $app/scrnsav/$today/10-00-01.jpg" "$QNVIEW_TRACE" || fail "the 6 GiB file is not named"
     [ "$(grep -c '^error' "$QNVIEW_TRACE")" -eq 1 ] || fail "more than one error reported"
     timeout 30 sh -c "until [ \$(xdotool search --onlyvisible --name '^$title\$' | wc -l) -ge 2 ]; do sleep 0.1; done" ||
         fail "no error box"

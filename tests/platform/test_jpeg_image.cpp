@@ -312,6 +312,41 @@ TEST(JpegImageErrors, APathThatIsNotARegularFileCannotBeOpened) {
     }
 }
 
+// A good picture followed by a hole up to `size` bytes: a file as large as asked that costs no disk.
+std::string sparsePicture(Files& files, const std::string& name, qint64 size) {
+    const std::string path = files.write(name, jpeg(40, 30));
+    EXPECT_EQ(::truncate(path.c_str(), off_t(size)), 0);
+    return path;
+}
+
+// Loading reads at most the file bound: a file up to the bound loads (the bytes after the picture are
+// ignored by the decoder), a larger one is refused with the open error naming it, without reading it.
+TEST(JpegImageErrors, AFileLargerThanTheBoundIsRefused) {
+    const struct {
+        const char* name;
+        qint64 size;
+        bool loads;
+    } cases[] = {
+        {"at-bound.jpg", TJPEGImage::MaxFileBytes, true},
+        {"one-byte-over.jpg", TJPEGImage::MaxFileBytes + 1, false},
+        {"six-gib.jpg", qint64(6) << 30, false},
+    };
+    Files files;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = sparsePicture(files, c.name, c.size);
+        TJPEGImage pic;
+        try {
+            pic.LoadFromFile(path);
+            EXPECT_TRUE(c.loads) << "loaded";
+            EXPECT_EQ(pic.Width(), 40);
+        } catch (const EFOpenError& e) {
+            EXPECT_FALSE(c.loads) << "refused";
+            EXPECT_EQ(std::string(e.what()), "Cannot open file " + path);
+        }
+    }
+}
+
 TEST(JpegImageErrors, DamagedHeadersRaiseTheDecodersMessageNumberAtLoad) {
     const QByteArray good = jpeg(40, 30);
     const struct {

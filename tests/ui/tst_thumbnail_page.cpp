@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <functional>
+#include <new>
 #include <set>
 #include <sys/stat.h>
 #include <vector>
@@ -234,6 +235,30 @@ private slots:
         }
     }
 
+    // Whatever the decode of one file throws, on a worker or on the calling thread, comes back as that file's
+    // failure naming it, and the files after it are decoded as usual.
+    void reportsWhatADecodeThrows_data() { handsPicturesOverInFileOrder_data(); }
+    void reportsWhatADecodeThrows() {
+        QFETCH(int, threads);
+        const std::vector<std::string> paths = PathsIn(DayA, NamesOfA);
+        const auto throwing = [&](const std::string& path, const core::Rect& frame, bool keepFile) {
+            if (path == paths[1])
+                throw std::bad_alloc();
+            if (path == paths[3])
+                throw 3; // not an exception class
+            return TilePictureQueue::Decode(path, frame, keepFile);
+        };
+        TilePictureQueue queue(paths, ThumbnailPage::TileFrame, threads, throwing);
+        QStringList errors;
+        for (std::size_t i = 0; i < paths.size(); ++i) {
+            const TilePictureQueue::Result result = queue.next();
+            errors << QString::fromStdString(result.error);
+            QCOMPARE(result.picture.isNull(), !result.error.empty());
+        }
+        QCOMPARE(errors, QStringList({"", "std::bad_alloc in " + TestStore::Native(paths[1]), "",
+                                      "Unknown error in " + TestStore::Native(paths[3]), ""}));
+    }
+
     // Rows hold as many whole tiles as the client width takes; below one tile's width every tile wraps and
     // the first row stays empty.
     void flowsTheTilesInRows_data() {
@@ -280,6 +305,54 @@ private slots:
             twoARow.emplace_back(152 * (int(twoARow.size()) % 2), 1 + 137 * (int(twoARow.size()) / 2));
         }
         QCOMPARE(Text(placed), Text(twoARow));
+    }
+
+    // A day asked for while the tiles are laid out is refused, like one asked for during a fill: here the
+    // layout runs inside the change to day B (the page switch resizes the page, which was resized while the
+    // picture page showed), and day A clicked meanwhile must not end up selected while the page shows B.
+    void refusesADayDuringALayout() {
+        Open(DayA);
+        form->SelectNode(Picture(DayA, "09-00-00.jpg"));
+        QVERIFY(SizePicturePage(*form, form->ScrollBox2->size() + QSize(160, 0)));
+        const std::uint64_t layouts = form->Thumbs->layoutRun();
+        bool asked = false;
+        EveryPass meddle([&] {
+            if (form->Thumbs->layoutRun() == layouts || form->FLoadingThumbs)
+                return false;
+            form->SelectNode(Day(DayA));
+            asked = true;
+            return true;
+        });
+        Open(DayB);
+        QVERIFY(asked);
+        QCOMPARE(form->SelectedNode(), Day(DayB));
+        QCOMPARE(form->FCurrentDay, QPersistentModelIndex(Day(DayB)));
+        QCOMPARE(PathsOf(Tiles(*form)).size(), size_t(12));
+        QCOMPARE(form->ActivePageName(), QStringLiteral("thumbview"));
+    }
+
+    // A close while a resize lays the tiles out: the layout stops, and what the resize goes on to deliver
+    // (here the picture page's redraw for Panel8, a capture having been shown during the layout) finds the
+    // window closed and does nothing, though ViewJpeg is gone.
+    void closeDuringALayoutEndsEverything() {
+        Open(DayB);
+        const std::uint64_t layouts = form->Thumbs->layoutRun();
+        bool closed = false;
+        EveryPass closer([&] {
+            if (form->Thumbs->layoutRun() == layouts)
+                return false;
+            form->SelectNode(Picture(DayB, "10-03-00.jpg"));
+            form->close();
+            closed = true;
+            return true;
+        });
+        form->resize(form->size() + QSize(160, 80));
+        QTRY_VERIFY(closed);
+        QTest::qWait(20);
+        QVERIFY(!form->isVisible());
+        QVERIFY(!form->ViewJpeg);
+        QVERIFY(recorder.errors.isEmpty());
+        QCOMPARE(recorder.trace.last(), QByteArray("close"));
     }
 
     // With more rows than the page shows, the vertical bar's width is left out of the rows, so that no
@@ -358,31 +431,35 @@ private slots:
 
     // A capture that cannot be decoded does not stop the fill: its tile keeps its frame and whatever part
     // decoded, the later tiles get their pictures, and one message naming each such file follows the fill.
+    // A file far larger than any capture (a picture followed by a 6 GiB hole) is refused unread.
     void goesOnPastADamagedCapture() {
         TestStore damaged;
         damaged.addCapture("2001-02-01/08-00-00.jpg", 64, 48);
         damaged.addFile("2001-02-01/08-01-00.jpg", JpegFailingAfterItsRows(64, 48));
         damaged.addFile("2001-02-01/08-02-00.jpg", "\xff\xd8\xff\xe0 not a picture");
         damaged.addCapture("2001-02-01/08-03-00.jpg", 64, 48);
+        damaged.addCapture("2001-02-01/08-04-00.jpg", 64, 48);
+        QVERIFY(QFile::resize(TestStore::Native(damaged.path("2001-02-01/08-04-00.jpg")), qint64(6) << 30));
         form.reset();
         form = ShownForm(damaged, recorder);
         QVERIFY(form);
         form->SelectNode(NodeAt(*form, 0));
 
         const std::vector<tbi_thumb*> tiles = Tiles(*form);
-        QCOMPARE(tiles.size(), size_t(4));
+        QCOMPARE(tiles.size(), size_t(5));
         QCOMPARE(QList<bool>({tiles[0]->HasPicture(), tiles[1]->HasPicture(), tiles[2]->HasPicture(),
-                              tiles[3]->HasPicture()}),
-                 QList<bool>({true, true, false, true}));
+                              tiles[3]->HasPicture(), tiles[4]->HasPicture()}),
+                 QList<bool>({true, true, false, true, false}));
         QVERIFY(!form->FLoadingThumbs);
         QCOMPARE(form->FCurrentDay, QPersistentModelIndex(NodeAt(*form, 0)));
         QCOMPARE(recorder.errors.size(), 1);
         const QStringList lines = recorder.errors.front().split('\n');
-        QCOMPARE(lines.size(), 2);
+        QCOMPARE(lines.size(), 3);
         QVERIFY2(lines[0].startsWith("JPEG error #") && lines[0].endsWith("/2001-02-01/08-01-00.jpg"),
                  qPrintable(lines[0]));
         QVERIFY2(lines[1].startsWith("JPEG error #") && lines[1].endsWith("/2001-02-01/08-02-00.jpg"),
                  qPrintable(lines[1]));
+        QCOMPARE(lines[2], "Cannot open file " + TestStore::Native(damaged.path("2001-02-01/08-04-00.jpg")));
         form.reset();
     }
 

@@ -85,6 +85,11 @@ void WriteEmpty(const Path& path) {
     ::close(fd);
 }
 
+void ExtendWithHole(const Path& path, long long size) {
+    if (::truncate(path.c_str(), off_t(size)) != 0)
+        Fail("cannot extend", path, errno);
+}
+
 void MakeFifo(const Path& path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0 && S_ISFIFO(st.st_mode))

@@ -20,6 +20,9 @@ void WriteWhole(const Path& path, const void* data, std::size_t size);
 // Creates or empties `path` with one open and close: the fast path for stores of empty captures.
 void WriteEmpty(const Path& path);
 
+// Makes the existing file `path` `size` bytes long; what it gains is a hole, which takes no room on disk.
+void ExtendWithHole(const Path& path, long long size);
+
 // Creates a FIFO at `path`; an existing FIFO is fine.
 void MakeFifo(const Path& path);
 

@@ -10,12 +10,15 @@ namespace mkstore {
 
 namespace {
 
-enum class Make { Folder, Picture, Truncated, Empty, Garbage, Huge, Fifo, Text };
+enum class Make { Folder, Picture, Truncated, Empty, Garbage, Huge, Sparse, Fifo, Text };
 
 struct Planned {
     HostileEntry entry;
     Make make;
 };
+
+// The size of the file that is mostly a hole: far more than a viewer may read of a capture.
+constexpr long long SparseSize = 6LL << 30;
 
 // The longest name most file systems take (255 bytes), shaped like a capture so it has a caption.
 std::string LongName() {
@@ -34,6 +37,7 @@ std::vector<Planned> Plan(const std::string& day, const std::string& emptyDay) {
         {{"capture", d + "09-10-00.jpg", "0-byte capture"}, Make::Empty},
         {{"capture", d + "09-20-00.jpg", "garbage bytes"}, Make::Garbage},
         {{"capture", d + "09-30-00.jpg", "header declares 60000x60000"}, Make::Huge},
+        {{"capture", d + "10-00-01.jpg", "capture followed by a hole to 6 GiB"}, Make::Sparse},
         {{"capture", d + "x.jpg", "FIFO"}, Make::Fifo},
         {{"capture", d + "\xff\xfe-00-00.jpg", "good capture, name not valid UTF-8"}, Make::Picture},
         {{"capture", d + LongName(), "good capture, name of 255 bytes"}, Make::Picture},
@@ -70,6 +74,9 @@ void MakeEntry(const Planned& p, const Path& path, const CaptureLook& look, int&
         return Write(path, Garbage(look.seed, 4096));
     case Make::Huge:
         return Write(path, WithDeclaredSize(picture(), 60000, 60000));
+    case Make::Sparse:
+        Write(path, picture());
+        return ExtendWithHole(path, SparseSize);
     case Make::Fifo:
         return MakeFifo(path);
     case Make::Text:

@@ -24,6 +24,7 @@ bytes outside printable ASCII are shown as \xHH:
   <today>/09-10-00.jpg   0-byte capture
   <today>/09-20-00.jpg   garbage bytes
   <today>/09-30-00.jpg   header declares 60000x60000
+  <today>/10-00-01.jpg   capture followed by a hole to 6 GiB (no room on disk)
   <today>/x.jpg          FIFO
   <today>/\xff\xfe-00-00.jpg   good capture, name not valid UTF-8
   <today>/10-00-00-nnn...n.jpg good capture, name of 255 bytes
