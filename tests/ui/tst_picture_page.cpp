@@ -14,7 +14,8 @@ Q_DECLARE_METATYPE(std::string)
 namespace {
 
 // Fixture captures: one per size, named by it.
-const QSize Sizes[] = {{1024, 768}, {700, 500}, {790, 500}, {800, 500}, {2560, 1440}, {64, 48}};
+const QSize Sizes[] = {{1024, 768},  {700, 500}, {790, 500},  {800, 500},
+                       {2560, 1440}, {64, 48},   {3000, 700}, {900, 3000}};
 
 std::string NameOf(QSize s) {
     return "2001-01-01/" + std::to_string(s.width()) + "x" + std::to_string(s.height()) + ".jpg";
@@ -100,10 +101,9 @@ private slots:
         SetMode(mode);
         Show(NameOf(capture));
         QCOMPARE(form->ImagePic->size(), imageSize);
-        QVERIFY(form->ImagePic->surface().width() >= imageSize.width());
-        QVERIFY(form->ImagePic->surface().height() >= imageSize.height());
+        QCOMPARE(form->ImagePic->surface().size(), imageSize);
         if (framed == core::Rect{}) {
-            // Drawn one to one from the top-left corner, the surface grown where the capture is larger.
+            // Drawn one to one from the top-left corner, the surface as large as the capture.
             QVERIFY(IsCapture(Pixel(*form, 0, 0)));
             QVERIFY(IsCapture(Pixel(*form, imageSize.width() - 1, imageSize.height() - 1)));
         } else {
@@ -113,6 +113,24 @@ private slots:
             QVERIFY(IsCapture(Pixel(*form, framed.left, framed.top)));
             QVERIFY(IsCapture(Pixel(*form, framed.right - 1, framed.bottom - 1)));
             QCOMPARE(Pixel(*form, framed.left - 2, midY), qRgb(255, 255, 255));
+        }
+        QVERIFY(recorder.errors.isEmpty());
+    }
+
+    // The surface holds what the page shows and no more: a wide capture, then a tall one, then a small one
+    // (framed in the page) each leave a surface of their own size, not the largest width and height met.
+    void surfaceFollowsWhatIsShown() {
+        SetMode(0);
+        const QRgb white = qRgb(255, 255, 255);
+        for (const QSize capture : {QSize(3000, 700), QSize(900, 3000), QSize(64, 48)}) {
+            Show(NameOf(capture));
+            const QSize shown = capture.width() < 800 ? QSize(800, 600) : capture;
+            QCOMPARE(form->ImagePic->size(), shown);
+            QCOMPARE(form->ImagePic->surface().size(), shown);
+            QCOMPARE(IsCapture(Pixel(*form, 0, 0)), shown == capture);
+            QCOMPARE(IsCapture(Pixel(*form, shown.width() - 1, shown.height() - 1)), shown == capture);
+            if (shown != capture)
+                QCOMPARE(Pixel(*form, 0, 0), white);
         }
         QVERIFY(recorder.errors.isEmpty());
     }
