@@ -1,5 +1,6 @@
 // Review modes: Next and Previous over the catalogue tree, the slide show, and full screen with its
 // floating tool panel.
+#include "controls/top_row_watch.h"
 #include "core/navigation.h"
 #include "ui/align_layout.h"
 #include "ui/catalogue_model.h"
@@ -16,6 +17,7 @@
 #include <QStatusBar>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTreeView>
 #include <functional>
 
 namespace {
@@ -57,6 +59,7 @@ QToolButton* PanelButton(QWidget* parent, const char* name, const char* hint, co
     button->setIcon(QIcon(image));
     button->setIconSize(image.size());
     button->setAutoRaise(true);
+    button->setFocusPolicy(Qt::NoFocus);
     button->setFixedSize(31, 30);
     button->setCheckable(check);
     return button;
@@ -188,6 +191,7 @@ void TQnViewForm::ConnectReviewEvents() {
         });
     scrollBoxMoves->watch(ScrollBox1->viewport());
     scrollBoxMoves->watch(ScrollBox1->widget());
+    FTopRowWatch = new TopRowWatch(this, [this] { Guarded([this] { RevealPanelAtTopRow(); }); });
 }
 
 void TQnViewForm::BFullClick() {
@@ -225,10 +229,13 @@ void TQnViewForm::EnterFullScreen() {
     PFullScreen->setGeometry(0, 0, FormClient->width(), PFullScreen->height());
     PFullScreen->raise();
     TimerFs->setEnabled(true);
+    FTopRowWatch->setActive(true);
 }
 
-// The bounds saved on entering come back whatever happened meanwhile (a resize, another screen).
+// The bounds saved on entering come back whatever happened meanwhile (a resize, another screen). The
+// keyboard goes back to the tree, which full screen hid.
 void TQnViewForm::LeaveFullScreen() {
+    FTopRowWatch->setActive(false);
     PFullScreen->hide();
     setWindowFlags(windowFlags() & ~FullScreenStyle);
     RestoreWindowBounds();
@@ -248,6 +255,7 @@ void TQnViewForm::LeaveFullScreen() {
         FormClient->layout()->activate();
         RedrawCurrentPicture();
     }
+    TreeView1->setFocus();
 }
 
 void TQnViewForm::SaveWindowBounds() {

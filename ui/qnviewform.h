@@ -47,6 +47,7 @@ class TTimeline;
 class TImageSurface;
 class ThumbnailPage;
 class TMenuBar;
+class TopRowWatch;
 class tbi_thumb;
 
 // What the form needs from outside. Unset members take the program's own behaviour (see
@@ -213,6 +214,8 @@ public:
     QToolButton* BtnFsMinimize = nullptr;
     QToolButton* BtnFsRestore = nullptr;
     QToolButton* BtnFsClose = nullptr;
+    // Reveals the panel when the pointer reaches the screen's top row in full screen, over any widget.
+    TopRowWatch* FTopRowWatch = nullptr;
     // The window's client size when full screen was entered; with FSavedLeft/FSavedTop (the outer
     // position) it gives back the window exactly as it was.
     QSize FSavedClientSize;

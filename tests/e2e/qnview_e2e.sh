@@ -1,7 +1,7 @@
 #!/bin/sh
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
-#   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE
+#   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST]   (XDIGEST: for fullscreen)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
 # fullscreen, installed (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
@@ -11,6 +11,7 @@ qnview=$2
 mkstore=$3
 peer=$4
 xclose=$5
+xdigest=${6:-}
 
 work=$(cd "$(mktemp -d)" && pwd -P)
 pids=""
@@ -123,8 +124,39 @@ wait_geometry() {
 }
 
 press_f11() {
+    press_key F11
+}
+
+press_key() {
     win=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
-    xdotool windowfocus --sync "$win" key F11
+    xdotool windowfocus --sync "$win" key "$1"
+}
+
+# A digest of the screen's top 30 rows, where full screen's panel shows when it is not slid away.
+top_strip() {
+    "$xdigest" 0 0 "${screen% *}" 30 || fail "cannot read the screen"
+}
+
+# In full screen, with the panel slid away, the pointer on the screen's top row must bring it back, whatever
+# widget lies under the pointer there. $1 names the page for the failure message.
+check_top_row_reveal() {
+    press_f11
+    wait_geometry "0 0 $screen"
+    xdotool mousemove 400 15 # over the panel: it stays
+    sleep 1
+    shown=$(top_strip)
+    xdotool mousemove 400 300 # below it: the panel slides away within about two seconds
+    sleep 3
+    [ "$(top_strip)" != "$shown" ] || fail "the panel did not slide away on the $1 page"
+    xdotool mousemove 400 0
+    i=0
+    until [ "$(top_strip)" = "$shown" ]; do
+        i=$((i + 1))
+        [ "$i" -le 50 ] || fail "the screen's top row did not reveal the panel on the $1 page"
+        sleep 0.1
+    done
+    press_f11
+    wait_geometry "$windowed"
 }
 
 case "$scenario" in
@@ -206,6 +238,11 @@ fullscreen)
         press_f11
         wait_geometry "$windowed"
     done
+    check_top_row_reveal thumbnail
+    # The keyboard is in the tree again: Down selects today's first capture, which the picture page shows.
+    press_key Down
+    timeout 30 sh -c "until grep -q '^change 2 ' '$QNVIEW_TRACE'; do sleep 0.1; done" || fail "Down selected no capture"
+    check_top_row_reveal picture
     close_viewer
     ;;
 installed)

@@ -323,7 +323,7 @@ private slots:
             // 52 wide, or as wide as a longer caption needs.
             QCOMPARE(button->height(), 21);
             QVERIFY(button->width() >= 52);
-            QCOMPARE(button->menu(), menus[i]);
+            QCOMPARE(button->subMenu(), menus[i]);
             QVERIFY(button->autoRaise());
             QCOMPARE(button->x(), i == 0 ? 0 : bar->button(i - 1)->geometry().right() + 1);
         }
@@ -344,6 +344,56 @@ private slots:
         const Popup popup = PopupDuring([&] { QTest::mouseClick(button, Qt::LeftButton); });
         QCOMPARE(popup.name, menu);
         QCOMPARE(popup.geometry.topLeft(), button->mapToGlobal(QPoint(0, button->height())));
+    }
+
+    // With a menu dropped the bar behaves as a menu bar. Left and Right move to the neighbouring menu, round
+    // the ends, with an item current; the pointer onto another caption opens that caption's menu; a
+    // press on the open caption closes it; Escape closes the menu and leaves the bar, after which the
+    // pointer over a caption opens nothing. Pointer events go through the window, as the system sends them.
+    void menuBarTracking() {
+        QVERIFY(Activate());
+        const TMenuBar* bar = form->Menubar;
+        QWindow* window = form->windowHandle();
+        const auto at = [&](int index) { return bar->button(index)->mapTo(form.get(), QPoint(10, 10)); };
+        const auto dropped = [] {
+            const QWidget* popup = QApplication::activePopupWidget();
+            return popup ? popup->objectName() : QString();
+        };
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(0));
+        QTRY_COMPARE(dropped(), QStringLiteral("P2"));
+        QVERIFY(bar->button(0)->dropped());
+
+        const std::pair<Qt::Key, const char*> steps[] = {{Qt::Key_Right, "MenuView"},
+                                                         {Qt::Key_Right, "MHelp"},
+                                                         {Qt::Key_Right, "P2"},
+                                                         {Qt::Key_Left, "MHelp"},
+                                                         {Qt::Key_Left, "MenuView"}};
+        for (const auto& [key, menu] : steps) {
+            QTest::keyClick(QApplication::activePopupWidget(), key);
+            QTRY_COMPARE(dropped(), QString::fromLatin1(menu));
+            const auto* open = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+            QVERIFY(open->activeAction() && open->activeAction()->isVisible());
+        }
+
+        QTest::mouseMove(window, at(2));
+        QTRY_COMPARE(dropped(), QStringLiteral("MHelp"));
+        QCOMPARE(bar->openIndex(), 2);
+        QVERIFY(bar->button(2)->dropped() && !bar->button(1)->dropped());
+
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(2));
+        QTRY_COMPARE(dropped(), QString());
+        QTest::mouseClick(window, Qt::LeftButton, {}, at(1));
+        QTRY_COMPARE(dropped(), QStringLiteral("MenuView"));
+
+        QTest::keyClick(QApplication::activePopupWidget(), Qt::Key_Escape);
+        QTRY_COMPARE(dropped(), QString());
+        QCOMPARE(bar->openIndex(), -1);
+        for (int i = 0; i < bar->buttonCount(); ++i)
+            QVERIFY(!bar->button(i)->dropped() && !bar->button(i)->isDown());
+        QTest::mouseMove(window, at(0));
+        QTest::qWait(50);
+        QCOMPARE(dropped(), QString());
+        QCOMPARE(QApplication::focusWidget(), form->TreeView1);
     }
 
     // Alt with the underlined letter opens the sub-menu while the bar shows; not in full screen.
@@ -469,7 +519,7 @@ private slots:
         QVERIFY(!bar.menu());
         bar.setMenu(&menu);
         QCOMPARE(bar.buttonCount(), 3);
-        QCOMPARE(bar.button(0)->menu(), first);
+        QCOMPARE(bar.button(0)->subMenu(), first);
         QVERIFY(bar.button(0)->isEnabled() && !bar.button(1)->isEnabled());
         QVERIFY(!bar.button(0)->isHidden() && bar.button(2)->isHidden());
         QCOMPARE(bar.button(0)->width(), TMenuBar::ButtonWidth);

@@ -2,7 +2,9 @@
 // closing releases, and a close that arrives in the middle of a fill of the thumbnail page.
 #include "form_fixture.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QLabel>
 #include <QSplitter>
 #include <QStackedWidget>
@@ -142,6 +144,27 @@ private slots:
             QCOMPARE(timer->interval(), interval);
             QVERIFY(!timer->enabled());
         }
+    }
+
+    // The keyboard starts in the tree: Down at once walks from the root to the first day. Tab passes over
+    // the tool bars' buttons, as on any desktop tool bar, and comes round to the tree again.
+    void keyboardStartsInTheTree() {
+        form->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(form.get()));
+        QCOMPARE(QApplication::focusWidget(), form->TreeView1);
+        QCOMPARE(form->SelectedNode(), form->TreeNodes->rootIndex());
+        QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+        QCOMPARE(form->SelectedNode(), NodeAt(*form, 0));
+
+        QStringList reached;
+        do {
+            QTest::keyClick(form->windowHandle(), Qt::Key_Tab);
+            QWidget* focus = QApplication::focusWidget();
+            QVERIFY(focus);
+            QVERIFY2(!qobject_cast<QAbstractButton*>(focus), qPrintable(focus->objectName()));
+            reached << focus->objectName();
+        } while (QApplication::focusWidget() != form->TreeView1 && reached.size() < 50);
+        QCOMPARE(reached.last(), QStringLiteral("TreeView1"));
     }
 
     void timersAtCreation() {

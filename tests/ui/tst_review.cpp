@@ -263,6 +263,10 @@ private slots:
         QVERIFY(form->PFullScreen->isHidden());
         QVERIFY(!form->TimerFs->enabled() && !form->TimerhideFsp->enabled());
         QVERIFY(QTest::qWaitFor([&] { return form->connPanel->width() == treeWidth; }));
+        // The keyboard is back in the tree: Down walks from the root to the day.
+        QCOMPARE(form->focusWidget(), form->TreeView1);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Down);
+        QCOMPARE(Selected(*form), QStringLiteral("A"));
 
         // Entering again saves the bounds anew.
         form->move(form->pos() + QPoint(7, 5));
@@ -397,6 +401,36 @@ private slots:
         QTest::mouseMove(form->PFullScreen, QPoint(form->PFullScreen->width() / 2, 10));
         QCOMPARE(form->PFullScreen->y(), 0);
         QVERIFY(form->TimerFs->enabled() && !form->TimerhideFsp->enabled());
+    }
+
+    // In full screen the pointer on the screen's top row reveals the slid-away panel on either page, though
+    // what lies there is LogPanel's 1-pixel frame, which takes no moves itself; Panel8's frame on the row
+    // below reveals nothing.
+    void screenTopRowReveals_data() {
+        QTest::addColumn<bool>("picturePage");
+        QTest::newRow("thumbnail page") << false;
+        QTest::newRow("picture page") << true;
+    }
+    void screenTopRowReveals() {
+        QFETCH(bool, picturePage);
+        TestStore store;
+        store.addCapture("A/big.jpg", 1024, 768);
+        const auto form = Shown(store);
+        QVERIFY(form);
+        if (picturePage)
+            form->SelectNode(NodeNamed(*form, "big"));
+        form->BFullClick();
+        const QRect screen = QGuiApplication::primaryScreen()->geometry();
+        QVERIFY(QTest::qWaitFor([&] { return form->LogPanel->mapToGlobal(QPoint(0, 0)) == screen.topLeft(); }));
+        form->PFullScreen->move(0, -31);
+        form->TimerFs->setEnabled(false);
+
+        QTest::mouseMove(form->Panel8, QPoint(300, 0));
+        QCOMPARE(form->PFullScreen->y(), -31);
+        QTest::mouseMove(form->LogPanel, QPoint(310, 0));
+        QCOMPARE(form->PFullScreen->y(), 0);
+        QVERIFY(form->TimerFs->enabled());
+        QCOMPARE(form->ActivePageName(), QString::fromLatin1(picturePage ? "picview" : "thumbview"));
     }
 
     // The picture's top row reveals only in full screen.
