@@ -228,6 +228,8 @@ std::unique_ptr<ThumbnailPack> ThumbnailPack::FromBytes(QByteArray bytes, const 
 }
 
 bool ThumbnailPack::readAt(std::uint64_t offset, std::size_t length, char* into) const {
+    if (length == 0)
+        return true; // an empty index: `into` may be null
     if (fd_ < 0) {
         if (offset > std::uint64_t(memory_.size()) || length > std::uint64_t(memory_.size()) - offset)
             return false;

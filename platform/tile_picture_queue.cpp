@@ -1,5 +1,7 @@
 #include "platform/tile_picture_queue.h"
 
+#include "platform/thumbnail_cache.h"
+
 #include <algorithm>
 #include <exception>
 #include <system_error>
@@ -22,16 +24,20 @@ std::vector<TileJob> DecodeJobs(const std::vector<std::string>& paths) {
     std::vector<TileJob> jobs;
     jobs.reserve(paths.size());
     for (const std::string& path : paths)
-        jobs.push_back(TileJob{path, TileJob::Decode, nullptr});
+        jobs.push_back(TileJob{path, TileJob::Decode});
     return jobs;
 }
 
 } // namespace
 
-TilePictureQueue::TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame,
-                                   const thumbcache::ThumbnailPack* pack, int threads, DecodeStep decode)
-    : jobs_(std::move(jobs)), frame_(frame), pack_(pack), decode_(std::move(decode)), claimed_(jobs_.size()),
+TilePictureQueue::TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame, int threads, DecodeStep decode)
+    : jobs_(std::move(jobs)), frame_(frame), decode_(std::move(decode)), claimed_(jobs_.size()),
       results_(jobs_.size()), failures_(jobs_.size()), taken_(jobs_.size()) {
+    for (std::size_t i = 0; i < jobs_.size(); ++i)
+        if (jobs_[i].kind == TileJob::Nothing) {
+            claimed_[i] = true; // no worker spends time on it
+            results_[i] = Result{};
+        }
     const std::size_t count = std::min<std::size_t>(std::size_t(std::max(threads, 0)), jobs_.size());
     workers_.reserve(count);
     try {
@@ -44,7 +50,7 @@ TilePictureQueue::TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame,
 
 TilePictureQueue::TilePictureQueue(const std::vector<std::string>& paths, core::Rect frame, int threads,
                                    DecodeStep decode)
-    : TilePictureQueue(DecodeJobs(paths), frame, nullptr, threads, std::move(decode)) {}
+    : TilePictureQueue(DecodeJobs(paths), frame, threads, std::move(decode)) {}
 
 TilePictureQueue::~TilePictureQueue() {
     {
@@ -74,33 +80,11 @@ TilePictureQueue::Result TilePictureQueue::Decode(const std::string& path, const
     return result;
 }
 
-TilePictureQueue::Result TilePictureQueue::FromPack(const thumbcache::ThumbnailPack& pack,
-                                                    const thumbcache::PackEntry& entry,
-                                                    const std::string& path, const core::Rect& frame,
-                                                    bool keepFile) {
-    QImage drawn = pack.picture(entry);
-    if (drawn.isNull())
-        return Decode(path, frame, keepFile);
-    Result result;
-    result.picture = TilePicture{entry.scale, entry.decoded, std::move(drawn), true};
-    result.fromPack = true;
-    return result;
-}
-
 TilePictureQueue::Result TilePictureQueue::run(std::size_t index) const {
     const TileJob& job = jobs_[index];
-    const bool last = index + 1 == jobs_.size();
-    switch (job.kind) {
-    case TileJob::FromPack:
-        if (pack_ && job.cached)
-            return FromPack(*pack_, *job.cached, job.path, frame_, false);
-        return decode_(job.path, frame_, last);
-    case TileJob::Nothing:
+    if (job.kind == TileJob::Nothing)
         return Result{};
-    case TileJob::Decode:
-        break;
-    }
-    return decode_(job.path, frame_, last);
+    return decode_(job.path, frame_, index + 1 == jobs_.size());
 }
 
 TilePictureQueue::Result TilePictureQueue::runCaught(std::size_t index) const {
@@ -203,10 +187,19 @@ TilePictureQueue::Result TilePictureQueue::next() {
     return *take(index);
 }
 
-void TilePictureQueue::waitFor(std::size_t index, std::chrono::milliseconds timeout) {
+void TilePictureQueue::runOrWait(std::size_t index, std::chrono::milliseconds timeout) {
     if (workers_.empty() || index >= jobs_.size())
         return;
     std::unique_lock lock(mutex_);
+    if (!claimed_[index]) {
+        // The workers are busy elsewhere (or get little time on a loaded machine): make it here.
+        claimed_[index] = true;
+        lock.unlock();
+        Result result = runCaught(index);
+        lock.lock();
+        results_[index] = std::move(result);
+        return;
+    }
     made_.wait_for(lock, timeout, [&] { return taken_[index] || results_[index].has_value(); });
 }
 

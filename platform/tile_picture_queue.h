@@ -2,7 +2,6 @@
 // Decodes the pictures of a day's tiles ahead of the page, on a few worker threads. No widget is touched.
 #include "core/geometry.h"
 #include "platform/jpeg_image.h"
-#include "platform/thumbnail_cache.h"
 #include "platform/tile_picture.h"
 
 #include <QByteArray>
@@ -18,22 +17,20 @@
 #include <thread>
 #include <vector>
 
-// One tile's picture to make: decoded from its file, taken from the day's pack, or nothing at all (a tile
-// whose picture the pack holds and that lies far from the view: the page takes it from the pack when it
-// comes near).
+// One tile's picture to make: decoded from its file, or nothing (the page takes it from the day's pack).
 struct TileJob {
-    enum Kind { Decode, FromPack, Nothing };
+    enum Kind { Decode, Nothing };
     std::string path;
     Kind kind = Decode;
-    const thumbcache::PackEntry* cached = nullptr; // with FromPack: the entry in the queue's pack
 };
 
 // Works through the jobs of a day's tiles on a few worker threads: in file order, except that the jobs of a
 // range asked for with prioritise() (the tiles on screen) are started first. Each worker reads a file once
 // into its own picture object, decodes it at the tile's scale (fresh tiles: the scale follows from the file's
 // size alone) and keeps what the tile will draw in `frame`, with that picture's bytes for the pack. With no
-// worker (threads 0), results are made on the calling thread when asked for. The workers run below the GUI
-// thread's priority. Whatever a job throws comes back as that file's failure, naming it, as a decode error
+// worker (threads 0), results are made on the calling thread when asked for; the calling thread also makes
+// a result itself when it would otherwise wait for one no worker has started (see runOrWait). The workers
+// run below the GUI thread's priority. Whatever a job throws comes back as that file's failure, naming it, as a decode error
 // does; nothing thrown ends a worker's thread. Destroying the queue stops them: jobs not started are never
 // run, and the destructor waits for the ones running (one per worker).
 class TilePictureQueue {
@@ -57,8 +54,8 @@ public:
 
     static constexpr int DefaultThreads = 2;
 
-    TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame, const thumbcache::ThumbnailPack* pack,
-                     int threads = DefaultThreads, DecodeStep decode = &Decode);
+    TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame, int threads = DefaultThreads,
+                     DecodeStep decode = &Decode);
     // Every file decoded, none from a pack.
     TilePictureQueue(const std::vector<std::string>& paths, core::Rect frame, int threads = DefaultThreads,
                      DecodeStep decode = &Decode);
@@ -71,16 +68,14 @@ public:
     Result next();
     // The result of job `index` if it is made (or, without workers, made now); each result is taken once.
     std::optional<Result> take(std::size_t index);
-    // Waits until the result of job `index` is made (or taken), at most `timeout`.
-    void waitFor(std::size_t index, std::chrono::milliseconds timeout);
+    // Makes the result of job `index` on the calling thread when no worker has started it; otherwise waits
+    // until it is made (or taken), at most `timeout`.
+    void runOrWait(std::size_t index, std::chrono::milliseconds timeout);
     // Starts the jobs in [first, last) before any other not yet started.
     void prioritise(std::size_t first, std::size_t last);
 
     // What one worker does with one file; also usable on its own.
     static Result Decode(const std::string& path, const core::Rect& frame, bool keepFile);
-    // The picture of `entry` from `pack`; decodes the file instead when the pack's bytes are damaged.
-    static Result FromPack(const thumbcache::ThumbnailPack& pack, const thumbcache::PackEntry& entry,
-                           const std::string& path, const core::Rect& frame, bool keepFile);
 
 private:
     Result run(std::size_t index) const;
@@ -92,7 +87,6 @@ private:
 
     const std::vector<TileJob> jobs_;
     const core::Rect frame_;
-    const thumbcache::ThumbnailPack* const pack_;
     const DecodeStep decode_;
     std::mutex mutex_;
     std::condition_variable made_;

@@ -67,7 +67,7 @@ void ThumbnailPage::fill(const std::string& dir, FillErrors& errors, TJPEGImage*
 }
 
 // Lists the day, matches its files with the day's pack, sizes the page for all the tiles and starts the
-// queue: captures the pack holds are not decoded, and those far from the view are not even unpacked.
+// queue on the captures the pack does not hold.
 void ThumbnailPage::startFill(const std::string& dir) {
     queue_.reset();
     day_ = LastPart(dir);
@@ -95,17 +95,10 @@ void ThumbnailPage::startFill(const std::string& dir) {
     box_->verticalScrollBar()->setValue(0);
     const int width = clientWidth();
     fitRange(flowExtent(slots_.size(), width));
-    const QRect near = nearArea();
     std::vector<TileJob> jobs(slots_.size());
-    for (std::size_t i = 0; i < slots_.size(); ++i) {
-        jobs[i].path = slots_[i].path;
-        jobs[i].cached = slots_[i].entry;
-        if (slots_[i].entry)
-            jobs[i].kind = QRect(flowPosition(i, width), QSize(TileWidth, TileHeight)).intersects(near)
-                               ? TileJob::FromPack
-                               : TileJob::Nothing;
-    }
-    queue_ = std::make_unique<TilePictureQueue>(std::move(jobs), TileFrame, pack_.get());
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        jobs[i] = TileJob{slots_[i].path, slots_[i].entry ? TileJob::Nothing : TileJob::Decode};
+    queue_ = std::make_unique<TilePictureQueue>(std::move(jobs), TileFrame);
 }
 
 // Makes the tiles [first, last), each at its place; messages are processed after each, and pictures that
@@ -130,7 +123,7 @@ bool ThumbnailPage::takePictures(std::size_t last, std::uint64_t set) {
             return false;
         if (cursor_ >= last)
             return true;
-        queue_->waitFor(cursor_, PictureWait);
+        queue_->runOrWait(cursor_, PictureWait);
     }
 }
 
@@ -154,7 +147,8 @@ void ThumbnailPage::handOver() {
 }
 
 // Gives the tile its picture and draws it at once when it is on screen. A tile far from the view keeps only
-// the picture's sizes when its picture can be given back later.
+// the picture's sizes when its picture can be given back later; one whose picture the pack holds takes it
+// from there only when it is near the view.
 void ThumbnailPage::apply(std::size_t index, TilePictureQueue::Result result) {
     Slot& slot = slots_[index];
     slot.done = true;
@@ -206,18 +200,22 @@ tbi_thumb* ThumbnailPage::makeTile(std::size_t index) {
     return tile;
 }
 
-// The picture of a tile whose picture the pack or the kept bytes hold; a null picture when neither can give
-// it (the tile then shows its frame).
-TilePicture ThumbnailPage::pictureOf(std::size_t index) const {
-    const Slot& slot = slots_[index];
+// The picture of a tile whose picture the pack or the kept bytes hold. When neither gives it back (the pack's
+// bytes were damaged), the capture is decoded again here.
+TilePicture ThumbnailPage::pictureOf(std::size_t index) {
+    Slot& slot = slots_[index];
     QImage drawn;
     if (slot.entry && pack_)
         drawn = pack_->picture(*slot.entry);
     if (drawn.isNull() && !slot.packed.isEmpty())
         drawn = thumbcache::UnpackPicture(slot.packed, slot.drawn);
-    if (drawn.isNull())
-        return TilePicture{slot.scale, slot.decoded, QImage(), false};
-    return TilePicture{slot.scale, slot.decoded, std::move(drawn), true};
+    if (!drawn.isNull())
+        return TilePicture{slot.scale, slot.decoded, std::move(drawn), true};
+    TilePictureQueue::Result again = TilePictureQueue::Decode(slot.path, TileFrame, false);
+    slot.entry = nullptr;
+    slot.packed = std::move(again.packed);
+    packStale_ = packStale_ || !slot.packed.isEmpty();
+    return std::move(again.picture);
 }
 
 // Tiles near the view (a screen above and below it) hold their pictures; the others let go of theirs when

@@ -90,7 +90,7 @@ private:
     void handOver();
     void apply(std::size_t index, TilePictureQueue::Result result);
     tbi_thumb* makeTile(std::size_t index);
-    TilePicture pictureOf(std::size_t index) const;
+    TilePicture pictureOf(std::size_t index);
     void keepNearPictures();
     QRect viewArea() const;
     QRect nearArea() const;

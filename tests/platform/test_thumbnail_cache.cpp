@@ -86,6 +86,13 @@ TEST_F(PackTest, GivesBackExactlyWhatWasWritten) {
     }
     EXPECT_FALSE(pack->find("03-00-00.jpg"));
     EXPECT_FALSE(pack->find(""));
+
+    // A pack without entries (a day whose captures are all damaged) is sound too.
+    PackWriter empty(path() + ".empty", Frame);
+    ASSERT_TRUE(empty.commit());
+    const auto none = ThumbnailPack::Open(path() + ".empty", Frame);
+    ASSERT_TRUE(none);
+    EXPECT_TRUE(none->entries().empty());
 }
 
 // A pack that is cut short anywhere, is garbage, is of another version or another tile frame, or whose index

@@ -475,9 +475,9 @@ private slots:
                 paths.push_back(path);
         TilePictureQueue queue(paths, ThumbnailPage::TileFrame, 1);
         queue.prioritise(40, 48);
-        queue.waitFor(47, std::chrono::seconds(30));
+        QVERIFY(QTest::qWaitFor([&] { return queue.take(47).has_value(); }, 30000));
         QVERIFY(!queue.take(20)); // the worker went to the tiles on screen first
-        for (std::size_t i = 0; i < paths.size(); ++i)
+        for (std::size_t i = 0; i + 1 < paths.size(); ++i)
             QCOMPARE(queue.next().picture.decoded.width(), 240);
     }
 
