@@ -111,9 +111,10 @@ void TQnViewForm::SlideShowSwitched(bool on) {
 }
 
 // One Next step, as the Next command. While an error box is open the show waits: stepping on behind
-// it would raise the next error under the box the user has not answered yet.
+// it would raise the next error under the box the user has not answered yet. At the newest capture of
+// today, once captures are seen arriving, it waits too, for the next one.
 void TQnViewForm::TimerhdTimer() {
-    if (FErrorBoxOpen)
+    if (FErrorBoxOpen || AtNewestCaptureOfToday())
         return;
     N5->trigger();
 }

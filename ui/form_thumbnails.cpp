@@ -88,3 +88,16 @@ QWidget* TQnViewForm::TileParent() const {
 void TQnViewForm::FreeTiles() {
     Thumbs->clear();
 }
+
+// The tiles of the day shown follow its captures that came and went; failures are reported as a fill's are.
+void TQnViewForm::EditTiles(const std::string& dayPath, const std::vector<core::ListEdit>& edits) {
+    FillErrors errors;
+    Thumbs->editCaptures(dayPath, edits, errors);
+    for (const core::ListEdit& edit : edits)
+        if (edit.kind == core::ListEdit::Insert)
+            Trace("tile " + QByteArray::fromStdString(dayPath + "/" + edit.name));
+    if (!errors.empty())
+        ReportException(errors.text().c_str());
+    if (FCurrentDay.isValid() && ActivePageName() == QLatin1String(ThumbPage))
+        ShowDayStatus(FCurrentDay);
+}

@@ -5,10 +5,12 @@
 //   form_picture.cpp     the picture page: display modes, drawing, panning
 //   form_thumbnails.cpp  the thumbnail page
 //   form_review.cpp      slide show and full screen
+//   form_live.cpp        the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status bar
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
 #include "core/day_steps.h"
 #include "core/geometry.h"
+#include "core/store_changes.h"
 #include "platform/jpeg_image.h"
 #include "platform/ttimer.h"
 #include "ui/image_lists.h"
@@ -16,6 +18,7 @@
 #include <QDate>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
+#include <QStringList>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -26,6 +29,8 @@
 class AlignLayout;
 class CatalogueModel;
 class FillErrors;
+class LiveStore;
+class StatusPanels;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -71,6 +76,10 @@ struct FormServices {
     // in bytes (the "ThumbnailCache/MaxMegabytes" setting, else ThumbnailCache::DefaultMaxBytes).
     std::string thumbnailCacheFolder;
     std::int64_t thumbnailCacheBytes = 0;
+    // Asks whether to move what `text` names to the trash; true when the user answers Yes.
+    std::function<bool(QWidget* owner, const QString& text)> confirmTrash;
+    // Moves a file or folder to the desktop trash (MoveToDesktopTrash by default); false when it could not.
+    std::function<bool(const QString& path)> moveToTrash;
 };
 
 // Fills every unset member of `services` with the program's own behaviour.
@@ -313,6 +322,33 @@ public:
     void FollowOnTimeline();
     void TimelineChosen(int capture, bool final);
     void RevealTimeline(int y);
+
+    // ---- The live store (form_live.cpp) -----------------------------------------------------------
+    QAction* MRefresh = nullptr;
+    QAction* MCaptureSettings = nullptr;
+    QAction* MTrash = nullptr;
+    LiveStore* FLiveStore = nullptr;
+    std::unique_ptr<StatusPanels> FStatus;
+
+    void StartLiveStore();
+    // Brings the tree and the thumbnail page up to date with `changes`; the selection stays on its node, or
+    // moves to the nearest that remains.
+    void ApplyStoreChanges(const core::StoreChanges& changes);
+    // Adds and removes the tiles of the day shown as its captures came and went, keeping the scroll position.
+    void EditTiles(const std::string& dayPath, const std::vector<core::ListEdit>& edits);
+    QStringList DaysToWatch() const;
+    void TraceStoreChanges(const core::StoreChanges& changes) const;
+    // True when the selection is the last capture of the last day, that day is today's, and captures have
+    // arrived while the window was open: the slide show then waits there for the next one.
+    bool AtNewestCaptureOfToday() const;
+    bool FCapturesArrived = false; // a capture has joined the catalogue since the scan at start
+    void BRefreshClick();
+    void BSetupClick();
+    void BClearClick();
+    // What a move to the trash of `node` asks, naming it and its number of captures.
+    QString TrashQuestion(const QModelIndex& node) const;
+    void ShowPictureStatus(const QModelIndex& node);
+    void ShowDayStatus(const QModelIndex& day);
 
     // ---- Pages ------------------------------------------------------------------------------------
     void ShowPage(const char* name);

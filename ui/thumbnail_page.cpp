@@ -108,6 +108,8 @@ bool ThumbnailPage::makeTiles(std::size_t first, std::size_t last, std::uint64_t
     const FramePacing pacing(box_->window());
     for (std::size_t i = first; i < last; ++i) {
         tiles_.push_back(makeTile(i));
+        if (hooks_.progress)
+            hooks_.progress(tiles_.size(), slots_.size());
         if (!hooks_.processMessages() || tileSet_ != set)
             return false;
         handOver();
@@ -364,6 +366,46 @@ void ThumbnailPage::appendCaptures(const std::vector<std::string>& paths, FillEr
     errors_ = nullptr;
     if (width != widthBefore)
         layOut(); // the vertical bar came: the rows are measured anew
+}
+
+void ThumbnailPage::editCaptures(const std::string& dayDir, const std::vector<core::ListEdit>& edits,
+                                 FillErrors& errors) {
+    if (queue_ || edits.empty() || LastPart(dayDir) != day_)
+        return;
+    ++tileSet_; // a layout in the middle of its run stops: its tiles are not all there any more
+    for (const core::ListEdit& edit : edits) {
+        if (edit.kind == core::ListEdit::Remove) {
+            if (edit.index >= slots_.size())
+                continue;
+            delete tiles_[edit.index];
+            tiles_.erase(tiles_.begin() + std::ptrdiff_t(edit.index));
+            slots_.erase(slots_.begin() + std::ptrdiff_t(edit.index));
+            packStale_ = true;
+            continue;
+        }
+        const std::size_t at = std::min(edit.index, slots_.size());
+        Slot slot;
+        slot.path = dayDir + "/" + edit.name;
+        slot.name = edit.name;
+        slot.stamp = thumbcache::StampOf(slot.path);
+        slots_.insert(slots_.begin() + std::ptrdiff_t(at), std::move(slot));
+        tiles_.insert(tiles_.begin() + std::ptrdiff_t(at), makeTile(at));
+    }
+    reflow();
+    errors_ = &errors;
+    for (std::size_t i = 0; i < slots_.size(); ++i)
+        if (!slots_[i].done)
+            apply(i, TilePictureQueue::Decode(slots_[i].path, TileFrame, false));
+    errors_ = nullptr;
+    keepNearPictures();
+}
+
+void ThumbnailPage::reflow() {
+    ++layoutRun_;
+    const int width = clientWidth();
+    fitRange(flowExtent(slots_.size(), width));
+    for (std::size_t i = 0; i < tiles_.size(); ++i)
+        tiles_[i]->move(flowPosition(i, width));
 }
 
 void ThumbnailPage::forgetDay(const std::string& dayDir) {

@@ -7,6 +7,7 @@
 // their pictures first. Pictures the day's pack holds are not decoded again, and tiles far from the view
 // keep no picture when the pack (or the bytes kept for it) can give it back at once.
 #include "controls/tbi_thumb.h"
+#include "core/store_changes.h"
 #include "platform/thumbnail_cache.h"
 #include "platform/tile_picture_queue.h"
 
@@ -43,6 +44,8 @@ public:
         std::function<bool()> processMessages;
         // Every tile's double-click.
         TMyNotifyEvent doubleClick;
+        // A fill's progress: `done` of `count` tiles made. May be empty.
+        std::function<void(std::size_t done, std::size_t count)> progress;
     };
 
     // `cache` may be null: then every visit decodes every capture.
@@ -67,6 +70,11 @@ public:
     void clear();
     // Adds tiles for captures written to the day on show since its fill, at the end of the flow.
     void appendCaptures(const std::vector<std::string>& paths, FillErrors& errors);
+    // Brings the page of the day folder `dayDir` up to date with its captures that came and went (`edits`,
+    // as the catalogue applies them): tiles are made and removed in place, the others keep their pictures,
+    // and where the page is scrolled to stays. Nothing is done while a fill runs or another day shows.
+    void editCaptures(const std::string& dayDir, const std::vector<core::ListEdit>& edits,
+                      FillErrors& errors);
     // The day folder `dayDir` went to the trash: its pack goes too.
     void forgetDay(const std::string& dayDir);
 
@@ -99,6 +107,8 @@ private:
     QPoint flowPosition(std::size_t index, int width) const;
     QSize flowExtent(std::size_t count, int width) const;
     void fitRange(QSize extent);
+    // Moves every tile to its place in the flow without scrolling, and fits the range to them.
+    void reflow();
     void writePack();
 
     QScrollArea* box_;

@@ -3,7 +3,8 @@
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST]   (XDIGEST: for fullscreen)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, installed (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
+# fullscreen, film, live, refresh, trash, installed (which installs the build named by $QNVIEW_BUILD_DIR with
+# $CMAKE_COMMAND).
 set -eu
 
 scenario=$1
@@ -159,6 +160,27 @@ check_top_row_reveal() {
     wait_geometry "$windowed"
 }
 
+# Clicks the tool bar's first button, Next.
+click_next() {
+    win=$(xdotool search --onlyvisible --name "^$title\$" | head -n 1)
+    xdotool mousemove --window "$win" 27 41 click 1
+}
+
+# Waits for the confirmation box over the main window and answers it with key $1 (y or n).
+answer_box() {
+    timeout 30 sh -c "until [ \$(xdotool search --onlyvisible --name '^$title\$' | wc -l) -ge 2 ]; do sleep 0.1; done" ||
+        fail "no confirmation box"
+    box=$(xdotool search --onlyvisible --name "^$title\$" | tail -n 1)
+    xdotool windowfocus --sync "$box" key "$1"
+    timeout 30 sh -c "until [ \$(xdotool search --onlyvisible --name '^$title\$' | wc -l) -eq 1 ]; do sleep 0.1; done" ||
+        fail "the confirmation box did not close"
+}
+
+# The last capture of day $1, by name.
+last_capture() {
+    ls "$app/scrnsav/$1" | grep '\.jpg$' | tail -n 1
+}
+
 case "$scenario" in
 single-instance)
     make_store
@@ -309,6 +331,72 @@ film)
     differs() { [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1 || true)" != 0 ]; }
     differs thumbnails stopped || fail "the screen did not change when the show played"
     differs stopped stepped || fail "the screen did not change with a step"
+    close_viewer
+    ;;
+live)
+    # A capture written under a temporary name and renamed becomes a tile of the day shown and a node of the
+    # tree; Next from the last capture reaches it; a new day folder joins the tree.
+    make_store
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    last=$(last_capture "$today")
+    for step in 1 2 3; do click_next; done
+    wait_trace "change 2 $app/scrnsav/$today/$last"
+    cp "$app/scrnsav/$today/$last" "$app/scrnsav/$today/23-59-59.jpg.part"
+    sleep 1
+    grep -q "23-59-59" "$QNVIEW_TRACE" && fail "a file still being written was taken for a capture"
+    mv "$app/scrnsav/$today/23-59-59.jpg.part" "$app/scrnsav/$today/23-59-59.jpg"
+    wait_trace "store capture+ $today/23-59-59.jpg"
+    wait_trace "tile $app/scrnsav/$today/23-59-59.jpg"
+    click_next
+    wait_trace "change 2 $app/scrnsav/$today/23-59-59.jpg"
+    mkdir "$app/scrnsav/2999-01-01"
+    cp "$app/scrnsav/$today/$last" "$app/scrnsav/2999-01-01/08-00-00.jpg"
+    wait_trace "store day+ 2999-01-01"
+    wait_trace "store capture+ 2999-01-01/08-00-00.jpg"
+    close_viewer
+    ;;
+refresh)
+    # A capture removed from a day no one writes to any more leaves the tree at F5.
+    "$mkstore" --out "$app/scrnsav" --days 3 --captures 3 --interval 60 --seed 1 --today "$today" >/dev/null
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    old=$(ls "$app/scrnsav" | head -n 1)
+    gone=$(last_capture "$old")
+    rm "$app/scrnsav/$old/$gone"
+    sleep 1.5
+    grep -q "store capture- $old/$gone" "$QNVIEW_TRACE" && fail "the old day was watched"
+    press_key F5
+    wait_trace "store capture- $old/$gone"
+    close_viewer
+    ;;
+trash)
+    # Delete moves the selected day, then a capture, into the trash after a confirmation answered No first.
+    export XDG_DATA_HOME="$work/data"
+    make_store
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_key Delete
+    answer_box n
+    [ -d "$app/scrnsav/$today" ] || fail "the day moved on No"
+    press_key Delete
+    answer_box y
+    wait_trace "trash $app/scrnsav/$today"
+    wait_trace "store day- $today"
+    [ -d "$XDG_DATA_HOME/Trash/files/$today" ] || fail "the day is not in the trash"
+    [ -d "$app/scrnsav/$today" ] && fail "the day is still in the store"
+    yesterday=$(ls "$app/scrnsav" | tail -n 1)
+    wait_trace "change 1 $app/scrnsav/$yesterday"
+    click_next
+    first=$(ls "$app/scrnsav/$yesterday" | grep '\.jpg$' | head -n 1)
+    wait_trace "change 2 $app/scrnsav/$yesterday/$first"
+    press_key Delete
+    answer_box y
+    wait_trace "store capture- $yesterday/$first"
+    [ -f "$XDG_DATA_HOME/Trash/files/$first" ] || fail "the capture is not in the trash"
     close_viewer
     ;;
 *)

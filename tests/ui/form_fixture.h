@@ -2,6 +2,7 @@
 // Shared by the main-window tests: a small store written into a temporary folder, services that record the
 // modal boxes instead of showing them, and sizing of the window so the picture page has a chosen size.
 #include "controls/image_surface.h"
+#include "controls/tbi_thumb.h"
 #include "platform/jpeg_writer.h"
 #include "ui/catalogue_model.h"
 #include "ui/qnviewform.h"
@@ -13,11 +14,14 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 #include <QTreeView>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 inline constexpr QRgb CaptureColour = qRgb(200, 40, 40);
 
@@ -71,6 +75,8 @@ struct Recorder {
     int prompts = 0;
     bool answerYes = false;
     int setupRequests = 0;
+    QStringList trashQuestions;
+    bool answerTrash = false;
     QDate today{1999, 12, 31}; // a day no test store holds unless a test says so
     QByteArrayList trace;
 };
@@ -85,20 +91,28 @@ inline FormServices RecordingServices(const TestStore& store, Recorder& r) {
         return r.answerYes;
     };
     s.requestCaptureSetup = [&r] { ++r.setupRequests; };
+    s.confirmTrash = [&r](QWidget*, const QString& text) {
+        r.trashQuestions << text;
+        return r.answerTrash;
+    };
     s.today = [&r] { return r.today; };
     s.trace = [&r](const QByteArray& line) { r.trace << line; };
     return s;
 }
 
 // The window shown on the offscreen platform, with its first timer tick handled.
-inline std::unique_ptr<TQnViewForm> ShownForm(const TestStore& store, Recorder& r) {
-    auto form = std::make_unique<TQnViewForm>(RecordingServices(store, r));
+inline std::unique_ptr<TQnViewForm> ShownForm(FormServices services) {
+    auto form = std::make_unique<TQnViewForm>(std::move(services));
     form->show();
     if (!QTest::qWaitForWindowExposed(form.get()))
         return nullptr;
     if (!QTest::qWaitFor([&] { return !form->Timer1->enabled(); }, 5000))
         return nullptr;
     return form;
+}
+
+inline std::unique_ptr<TQnViewForm> ShownForm(const TestStore& store, Recorder& r) {
+    return ShownForm(RecordingServices(store, r));
 }
 
 // Shows the picture page and resizes the window so that its scroll box ScrollBox2 gets `size`.
@@ -142,3 +156,51 @@ inline Marks FullScreenMarks(const TQnViewForm& f) {
     return {f.MFullScreen->isChecked(), f.PMFullscreen->isChecked(), f.BFull->isChecked(),
             f.BFsFull->isChecked()};
 }
+
+// The thumbnail page's tiles in their order, and their paths.
+inline std::vector<tbi_thumb*> Tiles(const TQnViewForm& form) {
+    std::vector<tbi_thumb*> tiles;
+    for (QObject* child : form.TileParent()->children())
+        if (auto* tile = qobject_cast<tbi_thumb*>(child))
+            tiles.push_back(tile);
+    return tiles;
+}
+
+inline std::vector<std::string> PathsOf(const std::vector<tbi_thumb*>& tiles) {
+    std::vector<std::string> paths;
+    for (const tbi_thumb* tile : tiles)
+        paths.push_back(tile->path);
+    return paths;
+}
+
+// The node whose path is `path`, searched from the root; invalid when the tree holds none.
+inline QModelIndex NodeWithPath(const TQnViewForm& form, const std::string& path) {
+    const QModelIndex root = form.TreeNodes->rootIndex();
+    for (int d = 0; d < form.TreeNodes->rowCount(root); ++d) {
+        const QModelIndex day = form.TreeNodes->index(d, 0, root);
+        if (form.NodePath(day) == path)
+            return day;
+        for (int c = 0; c < form.TreeNodes->rowCount(day); ++c)
+            if (form.NodePath(form.TreeNodes->index(c, 0, day)) == path)
+                return form.TreeNodes->index(c, 0, day);
+    }
+    return {};
+}
+
+// Runs `step` at every pass of the event loop (a fill processes messages after each tile) until it returns
+// true.
+class EveryPass : public QObject {
+public:
+    explicit EveryPass(std::function<bool()> step) : step_(std::move(step)) {
+        timer_.setInterval(0);
+        connect(&timer_, &QTimer::timeout, this, [this] {
+            if (step_())
+                timer_.stop();
+        });
+        timer_.start();
+    }
+
+private:
+    std::function<bool()> step_;
+    QTimer timer_;
+};

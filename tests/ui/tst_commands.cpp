@@ -229,7 +229,8 @@ private slots:
             return list;
         };
         QCOMPARE(items(form->MainMenu), QStringList({"P2 &Program", "MenuView &Review", "MHelp &Help"}));
-        QCOMPARE(items(form->P2), QStringList({"Q1 &Exit"}));
+        QCOMPARE(items(form->P2), QStringList({"MRefresh &Refresh", "MCaptureSettings Capture &settings...",
+                                               "MTrash Move to &trash...", "N8 -", "Q1 &Exit"}));
         QCOMPARE(items(form->MenuView),
                  QStringList({"N5 &Next Log", "N6 &Previous Log", "MHuandeng P&lay Screen Log [check]",
                               "MSpeed Sp&eed", "N7 -", "MFullScreen &Full Screen [check]", "N2 -",
@@ -263,9 +264,9 @@ private slots:
         row("BOrg", "Original Size", " Orig", 7, true, true);
         row("BFit", "Fixed Size", "Fixed", 8, true, true);
         row("BFull", "Full Screen", "Full", 3, true, true);
-        row("BRefresh", "", "Refresh", 5, false, false);
-        row("BClear", "", "Cleanup", 2, false, false);
-        row("BSetup", "", "Setup", 6, false, false);
+        row("BRefresh", "Refresh", "Refresh", 5, false, true);
+        row("BClear", "Move to trash", "Cleanup", 2, false, true);
+        row("BSetup", "Capture settings", "Setup", 6, false, true);
         row("BView", "", "Review", 0, false, false);
         row("BFsNext", "Next Log", "", 9, false, true);
         row("BFsPrev", "Previous Log", "", 10, false, true);

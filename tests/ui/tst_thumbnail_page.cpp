@@ -36,39 +36,6 @@ int WidthOfA(std::size_t i) {
     return 64 + 8 * int(i);
 }
 
-std::vector<tbi_thumb*> Tiles(const TQnViewForm& form) {
-    std::vector<tbi_thumb*> tiles;
-    for (QObject* child : form.TileParent()->children())
-        if (auto* tile = qobject_cast<tbi_thumb*>(child))
-            tiles.push_back(tile);
-    return tiles;
-}
-
-std::vector<std::string> PathsOf(const std::vector<tbi_thumb*>& tiles) {
-    std::vector<std::string> paths;
-    for (const tbi_thumb* tile : tiles)
-        paths.push_back(tile->path);
-    return paths;
-}
-
-// Runs `step` at every pass of the event loop (a fill processes messages after each tile) until it returns
-// true.
-class EveryPass : public QObject {
-public:
-    explicit EveryPass(std::function<bool()> step) : step_(std::move(step)) {
-        timer_.setInterval(0);
-        connect(&timer_, &QTimer::timeout, this, [this] {
-            if (step_())
-                timer_.stop();
-        });
-        timer_.start();
-    }
-
-private:
-    std::function<bool()> step_;
-    QTimer timer_;
-};
-
 // A baseline file whose rows all decode, followed by a second frame header: the decoder stops with an error
 // after the picture.
 QByteArray JpegFailingAfterItsRows(int w, int h) {
