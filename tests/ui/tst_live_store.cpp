@@ -105,7 +105,8 @@ private slots:
         QCOMPARE(form->ScrollBox1->verticalScrollBar()->value(), 40);
         QCOMPARE(Selected(), store->path(Today));
         QCOMPARE(Panels(*form).mid(0, 2), QStringList({QString::fromStdString(Today), "26 captures"}));
-        QVERIFY(after.back()->HasPicture()); // the new tile got its picture
+        QCOMPARE(after.back()->PictureWidth(),
+                 64); // the new tile was given its picture (far tiles keep its size)
 
         store->addCapture("2001-01-03/" + Capture(1));
         QVERIFY(WaitForNode("2001-01-03/" + Capture(1)));
