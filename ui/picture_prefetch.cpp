@@ -60,18 +60,22 @@ void PicturePrefetch::work() {
         if (stopping_)
             return;
         started_ = true;
-        const std::string path = path_;
         const std::uint64_t request = request_;
-        lock.unlock();
-        std::optional<TJPEGImage> picture(std::in_place);
+        std::optional<TJPEGImage> picture;
+        // Nothing met here may end the program, not even a failed allocation while copying the path:
+        // an empty result makes the caller load the picture itself and report the failure.
         try {
+            const std::string path = path_;
+            lock.unlock();
+            picture.emplace();
             picture->setPerformance(performance_);
             picture->LoadFromFile(path);
             picture->DIBNeeded();
         } catch (...) {
-            picture.reset(); // the caller loads it again and reports the failure
+            picture.reset();
         }
-        lock.lock();
+        if (!lock.owns_lock())
+            lock.lock();
         if (request_ == request) {
             done_ = true;
             picture_ = std::move(picture);
