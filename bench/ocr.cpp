@@ -62,10 +62,11 @@ QString MakeDay(const QString& folder, std::map<QString, QStringList>& drawn) {
     if (!QFileInfo::exists(words)) {
         QDir(folder).removeRecursively();
         QDir().mkpath(folder);
-        const int status = QProcess::execute(QStringLiteral(MKSTORE_PROGRAM),
-                                             {QStringLiteral("--out"), store, QStringLiteral("--text"), words,
-                                              QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--captures"),
-                                              QString::number(Captures), QStringLiteral("--today"), Day});
+        const int status =
+            QProcess::execute(QStringLiteral(MKSTORE_PROGRAM),
+                              {QStringLiteral("--out"), store, QStringLiteral("--text"), words,
+                               QStringLiteral("--days"), QStringLiteral("1"), QStringLiteral("--captures"),
+                               QString::number(Captures), QStringLiteral("--today"), Day});
         if (status != 0)
             return {};
     }
@@ -84,14 +85,16 @@ double WordsFoundShare(const QString& indexPath, const std::map<QString, QString
     sqlite3* db = nullptr;
     sqlite3_open_v2(QFile::encodeName(indexPath).constData(), &db, SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* lines = nullptr;
-    sqlite3_prepare_v2(db, "SELECT text FROM lines WHERE id / 1024 <= ?1 AND last >= ?1", -1, &lines, nullptr);
+    sqlite3_prepare_v2(db, "SELECT text FROM lines WHERE id / 1024 <= ?1 AND last >= ?1", -1, &lines,
+                       nullptr);
     long long found = 0, total = 0;
     for (const auto& [path, words] : drawn) {
         sqlite3_bind_int64(lines, 1, *textindex::CaptureKey(path));
         std::multiset<QString> read;
         while (sqlite3_step(lines) == SQLITE_ROW)
-            for (const QString& w : QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(lines, 0)))
-                                        .split(QLatin1Char(' ')))
+            for (const QString& w :
+                 QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(lines, 0)))
+                     .split(QLatin1Char(' ')))
                 read.insert(w);
         sqlite3_reset(lines);
         for (const QString& w : words) {
@@ -132,15 +135,18 @@ void BuildYear(textindex::TextIndex& index, std::vector<std::string>& vocabulary
     for (int minute = 0; minute < 525'600; ++minute) {
         const QDate day = first.addDays(minute / 1440);
         const int m = minute % 1440;
-        const QString path = day.toString(QStringLiteral("yyyy-MM-dd/")) +
-                             QStringLiteral("%1-%2-00.jpg").arg(m / 60, 2, 10, QLatin1Char('0')).arg(m % 60, 2, 10, QLatin1Char('0'));
+        const QString path =
+            day.toString(QStringLiteral("yyyy-MM-dd/")) + QStringLiteral("%1-%2-00.jpg")
+                                                              .arg(m / 60, 2, 10, QLatin1Char('0'))
+                                                              .arg(m % 60, 2, 10, QLatin1Char('0'));
         const qint64 key = *textindex::CaptureKey(path);
         core::SpanStep step;
         if (m > 0)
-            for (const core::OpenLine& o : index.linesOn(*textindex::CaptureKey(
-                     day.toString(QStringLiteral("yyyy-MM-dd/")) + QStringLiteral("%1-%2-00.jpg")
-                                                                       .arg((m - 1) / 60, 2, 10, QLatin1Char('0'))
-                                                                       .arg((m - 1) % 60, 2, 10, QLatin1Char('0')))))
+            for (const core::OpenLine& o :
+                 index.linesOn(*textindex::CaptureKey(day.toString(QStringLiteral("yyyy-MM-dd/")) +
+                                                      QStringLiteral("%1-%2-00.jpg")
+                                                          .arg((m - 1) / 60, 2, 10, QLatin1Char('0'))
+                                                          .arg((m - 1) % 60, 2, 10, QLatin1Char('0')))))
                 if (o.id % 2 == 0)
                     step.extended.push_back(o.id);
         for (textindex::ReadLine& line : started) {
@@ -183,7 +189,8 @@ int main(int argc, char* argv[]) {
 
     // 1. The day as the service reads it.
     capture::CaptureIndexer indexer(*index, recogniser, store);
-    const QStringList files = QDir(store + QLatin1Char('/') + Day).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
+    const QStringList files =
+        QDir(store + QLatin1Char('/') + Day).entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name);
     std::optional<QString> previous;
     double share = 0;
     const double daySeconds0 = CpuSeconds();
@@ -200,7 +207,8 @@ int main(int argc, char* argv[]) {
     int wholeCount = 0;
     for (int i = 0; i < files.size(); i += 24) {
         TJPEGImage jpeg;
-        jpeg.LoadFromFile(QFile::encodeName(store + QLatin1Char('/') + Day + QLatin1Char('/') + files[i]).toStdString());
+        jpeg.LoadFromFile(
+            QFile::encodeName(store + QLatin1Char('/') + Day + QLatin1Char('/') + files[i]).toStdString());
         jpeg.DIBNeeded();
         const double t0 = CpuSeconds();
         recogniser.read(jpeg.bitmap(), {{0, 0, jpeg.Width(), jpeg.Height()}});
@@ -217,12 +225,14 @@ int main(int argc, char* argv[]) {
 
     std::printf("recognition, day of %d captures at 1920x1080: %.1f s processor (%.1f%% of the area read), "
                 "whole captures %.1f s (%.2f s each, %d read): %.3fx  [target <= 0.25x]\n",
-                Captures, daySeconds, 100.0 * share / Captures, wholeDay, wholeSeconds / wholeCount, wholeCount,
-                daySeconds / wholeDay);
-    std::printf("words found: %.1f%% of the words drawn (DejaVu Sans 12/13 px and Sans Mono 13 px, light and dark "
-                "windows; areas read at 2x, LSTM engine, words below 40%% confidence left out)  [target >= 90%%]\n",
-                found);
-    std::printf("index size: %lld bytes, %.0f bytes per capture  [target <= 2048]\n", bytes, double(bytes) / Captures);
+                Captures, daySeconds, 100.0 * share / Captures, wholeDay, wholeSeconds / wholeCount,
+                wholeCount, daySeconds / wholeDay);
+    std::printf(
+        "words found: %.1f%% of the words drawn (DejaVu Sans 12/13 px and Sans Mono 13 px, light and dark "
+        "windows; areas read at 2x, LSTM engine, words below 40%% confidence left out)  [target >= 90%%]\n",
+        found);
+    std::printf("index size: %lld bytes, %.0f bytes per capture  [target <= 2048]\n", bytes,
+                double(bytes) / Captures);
     std::printf("peak resident memory while recognising: %.0f MB  [target <= 300 MB]\n", peakKiB / 1024.0);
     std::fflush(stdout);
 
@@ -259,8 +269,9 @@ int main(int argc, char* argv[]) {
         lookups.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     const Percentiles q = Of(queries), l = Of(lookups);
-    std::printf("search on the year (200 searches, %zu hits): median %.2f ms, 95th percentile %.2f ms  [target <= 50 "
-                "ms]; plain lookups median %.3f ms: %.0fx\n",
-                hits, q.median, q.p95, l.median, q.median / std::max(l.median, 1e-6));
+    std::printf(
+        "search on the year (200 searches, %zu hits): median %.2f ms, 95th percentile %.2f ms  [target <= 50 "
+        "ms]; plain lookups median %.3f ms: %.0fx\n",
+        hits, q.median, q.p95, l.median, q.median / std::max(l.median, 1e-6));
     return 0;
 }

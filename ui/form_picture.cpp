@@ -34,6 +34,7 @@ void TQnViewForm::ShowPicture(const std::string& path) {
     LoadPicture(path);
     DrawPicture(*ViewJpeg);
     FCurrentPicture = path;
+    DrawFoundWords();
     FollowOnTimeline();
     DecodeAhead();
 }

@@ -6,12 +6,14 @@
 //   form_thumbnails.cpp  the thumbnail page
 //   form_review.cpp      slide show and full screen
 //   form_live.cpp        the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status bar
+//   form_find.cpp        Find: the text seen on the screen
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
 #include "core/day_steps.h"
 #include "core/geometry.h"
 #include "core/store_changes.h"
 #include "platform/jpeg_image.h"
+#include "platform/text_index.h"
 #include "platform/ttimer.h"
 #include "ui/image_lists.h"
 
@@ -19,18 +21,21 @@
 #include <QMainWindow>
 #include <QPersistentModelIndex>
 #include <QStringList>
+#include <QRect>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class AlignLayout;
 class CatalogueModel;
 class FillErrors;
 class LiveStore;
 class StatusPanels;
+class FindPanel;
 class QAction;
 class QActionGroup;
 class QFrame;
@@ -301,6 +306,20 @@ public:
     static QUrl HelpDocument(const QString& folder);
     // The one About box: the one made at start-up, or one made now when there is none.
     TAboutBox* AboutBox();
+
+    // ---- Find (form_find.cpp) ---------------------------------------------------------------------
+    FindPanel* Finder = nullptr;
+    QAction* MFind = nullptr;       // Review > Find..., Ctrl+F
+    QAction* ActFindNext = nullptr; // F3
+    QAction* ActFindPrev = nullptr; // Shift+F3
+    std::string FFoundPicture;      // the capture of the hit chosen last
+    std::vector<QRect> FFoundBoxes; // its words found, in capture pixels
+    void CreateFindCommands();
+    void ConnectFindCommands();
+    void MFindClick();
+    void ShowFoundCapture(const textindex::Hit& hit);
+    QModelIndex NodeOfCapture(const QString& relative) const;
+    void DrawFoundWords();
 
     // ---- Playing a day (form_film.cpp) -----------------------------------------------------------
     ShowSpeedMenu* Speed = nullptr; // Review > Speed: the slide show's period

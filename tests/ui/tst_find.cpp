@@ -1,0 +1,142 @@
+// Find in the viewer: Ctrl+F over a store with a text index (written through the index itself), hits listed
+// newest first as the person types, Enter and F3 / Shift+F3 showing the captures with the words outlined,
+// Escape leaving the capture shown; and a store without an index.
+#include "form_fixture.h"
+
+#include "controls/image_surface.h"
+#include "platform/text_index.h"
+#include "ui/catalogue_model.h"
+#include "ui/find_panel.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QTreeView>
+
+namespace {
+
+constexpr QRgb Outline = qRgb(230, 40, 40);
+
+// Records `text` as the one line read on capture `relative`, with its words' edges.
+void IndexLine(textindex::TextIndex& index, const char* relative, const char* text, core::Rect box,
+               std::vector<textindex::WordEdges> words) {
+    core::SpanStep step;
+    step.started = {0};
+    index.record(*textindex::CaptureKey(QLatin1String(relative)), QLatin1String(relative), step,
+                 {{{text, box}, std::move(words)}});
+}
+
+int OutlinePixels(const TQnViewForm& form) {
+    const QImage& surface = form.ImagePic->surface();
+    int count = 0;
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x)
+            count += surface.pixel(x, y) == Outline;
+    return count;
+}
+
+} // namespace
+
+class TstFind : public QObject {
+    Q_OBJECT
+
+private slots:
+    void hitsAreShownAndSteppedThrough() {
+        TestStore store;
+        for (const char* capture :
+             {"2026-05-01/10-00-00.jpg", "2026-05-01/10-01-00.jpg", "2026-05-02/09-00-00.jpg"})
+            store.addCapture(capture, 640, 480);
+        {
+            auto index = textindex::TextIndex::Open(TestStore::Native(store.folder()),
+                                                    textindex::TextIndex::Access::ReadWrite);
+            QVERIFY(index);
+            IndexLine(*index, "2026-05-01/10-00-00.jpg", "invoice 2291 paid", {100, 100, 300, 114},
+                      {{100, 160}, {170, 210}, {220, 300}});
+            IndexLine(*index, "2026-05-02/09-00-00.jpg", "second invoice", {50, 300, 200, 314},
+                      {{50, 110}, {120, 200}});
+        }
+        Recorder r;
+        auto form = ShownForm(store, r);
+        QVERIFY(form);
+        QVERIFY(SizePicturePage(*form, QSize(700, 540)));
+        FindPanel* finder = form->findChild<FindPanel*>(QStringLiteral("FindPanel"));
+        QVERIFY(finder && !finder->isVisible());
+
+        QTest::keyClick(form.get(), Qt::Key_F, Qt::ControlModifier);
+        QVERIFY(finder->isVisible());
+        QVERIFY(finder->FindEdit->hasFocus());
+        QVERIFY(!finder->FindMessage->isVisible());
+        QTest::keyClicks(finder->FindEdit, QStringLiteral("inv"));
+        QCOMPARE(finder->FindHits->count(), 2);
+        QVERIFY(finder->FindHits->item(0)->text().startsWith(
+            QLatin1String("2026-05-02  09:00:00  second invoice")));
+        QVERIFY(finder->FindHits->item(1)->text().startsWith(
+            QLatin1String("2026-05-01  10:00:00  invoice 2291")));
+        QTest::keyClicks(finder->FindEdit, QStringLiteral("oice 22"));
+        QCOMPARE(finder->FindHits->count(), 1);
+        QTest::keyClicks(finder->FindEdit, QStringLiteral("x"));
+        QCOMPARE(finder->FindHits->count(), 0);
+        finder->FindEdit->setText(QStringLiteral("invoice"));
+
+        // Enter shows the newest hit: its capture selected in the tree, on the picture page, words outlined.
+        QTest::keyClick(finder->FindEdit, Qt::Key_Return);
+        QCOMPARE(form->SelectedNode(), NodeAt(*form, 1, 0));
+        QCOMPARE(form->FCurrentPicture, store.path("2026-05-02/09-00-00.jpg"));
+        QCOMPARE(form->ActivePageName(), QLatin1String(TQnViewForm::PicturePage));
+        const int outlined = OutlinePixels(*form);
+        QVERIFY(outlined > 0);
+
+        // F3 steps to the older hit, Shift+F3 back; the window's keys work while the field has the focus.
+        QTest::keyClick(form.get(), Qt::Key_F3);
+        QCOMPARE(form->SelectedNode(), NodeAt(*form, 0, 0));
+        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        QVERIFY(OutlinePixels(*form) > 0);
+        QTest::keyClick(form.get(), Qt::Key_F3, Qt::ShiftModifier);
+        QCOMPARE(form->SelectedNode(), NodeAt(*form, 1, 0));
+
+        // Another capture shown from the tree carries no outline.
+        form->SelectNode(NodeAt(*form, 0, 1));
+        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-01-00.jpg"));
+        QCOMPARE(OutlinePixels(*form), 0);
+
+        // Escape closes the panel and leaves the capture shown.
+        finder->FindHits->setCurrentRow(1);
+        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        QTest::keyClick(finder->FindHits, Qt::Key_Escape);
+        QVERIFY(!finder->isVisible());
+        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        QCOMPARE(form->ActivePageName(), QLatin1String(TQnViewForm::PicturePage));
+        QVERIFY(r.errors.isEmpty());
+
+        // The Review menu's item opens it again.
+        form->MFind->trigger();
+        QVERIFY(finder->isVisible());
+        QCOMPARE(form->MFind->text(), QStringLiteral("F&ind..."));
+        QVERIFY(form->MenuView->actions().contains(form->MFind));
+    }
+
+    void noIndexSaysHowToBuildOne() {
+        TestStore store;
+        store.addCapture("2026-05-01/10-00-00.jpg");
+        Recorder r;
+        auto form = ShownForm(store, r);
+        QVERIFY(form);
+        form->MFind->trigger();
+        FindPanel* finder = form->findChild<FindPanel*>(QStringLiteral("FindPanel"));
+        QVERIFY(finder->isVisible());
+        QVERIFY(finder->FindMessage->isVisible());
+        QVERIFY(finder->FindMessage->text().contains(QLatin1String("capture service")));
+        QVERIFY(finder->FindMessage->text().contains(QLatin1String("qnview-capture --index --store")));
+        QTest::keyClicks(finder->FindEdit, QStringLiteral("anything"));
+        QCOMPARE(finder->FindHits->count(), 0);
+        QVERIFY(r.errors.isEmpty());
+        // The store is still fully viewable, and the viewer wrote nothing into it.
+        form->SelectNode(NodeAt(*form, 0, 0));
+        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        QVERIFY(!QFile::exists(textindex::IndexPath(TestStore::Native(store.folder()))));
+    }
+};
+
+QTEST_MAIN(TstFind)
+#include "tst_find.moc"
