@@ -6,6 +6,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QWidget>
+#include <algorithm>
 
 DayFiles SearchDayFolder(const std::string& dir) {
     DayFiles files;
@@ -17,9 +18,12 @@ DayFiles SearchDayFolder(const std::string& dir) {
 }
 
 std::string FillErrors::text() const {
+    std::vector<std::pair<std::size_t, std::string>> sorted = messages_;
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::string text;
-    for (std::size_t i = 0; i < messages_.size() && i < MaxListed; ++i)
-        text += (i ? "\n" : "") + messages_[i];
+    for (std::size_t i = 0; i < sorted.size() && i < MaxListed; ++i)
+        text += (i ? "\n" : "") + sorted[i].second;
     if (messages_.size() > MaxListed)
         text += "\n(" + std::to_string(messages_.size() - MaxListed) + " more files could not be shown)";
     return text;

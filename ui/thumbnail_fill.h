@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 // The JPEG files of a day folder in search order, with their captions, in step with each other.
@@ -23,13 +24,17 @@ class FillErrors {
 public:
     static constexpr std::size_t MaxListed = 10;
 
-    void add(std::string message) { messages_.push_back(std::move(message)); }
+    // `position` is the file's place in its day: workers finish in any order, the list names the files in
+    // the order the page shows them.
+    void add(std::size_t position, std::string message) {
+        messages_.emplace_back(position, std::move(message));
+    }
     bool empty() const { return messages_.empty(); }
-    // One line per failure, at most MaxListed, then how many more failed.
+    // One line per failure in file order, at most MaxListed, then how many more failed.
     std::string text() const;
 
 private:
-    std::vector<std::string> messages_;
+    std::vector<std::pair<std::size_t, std::string>> messages_;
 };
 
 // Brings the window's screen up to date at most once a frame while it lives, instead of at every pass of the

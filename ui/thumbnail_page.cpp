@@ -155,7 +155,7 @@ void ThumbnailPage::apply(std::size_t index, TilePictureQueue::Result result) {
     Slot& slot = slots_[index];
     slot.done = true;
     if (!result.error.empty() && errors_)
-        errors_->add(std::move(result.error));
+        errors_->add(index, std::move(result.error));
     if (result.file && lastFile_)
         lastFile_->Assign(*result.file); // the file as loaded, without reading it again
     if (!result.packed.isEmpty() || !result.error.empty())

@@ -399,6 +399,16 @@ private slots:
     // A capture that cannot be decoded does not stop the fill: its tile keeps its frame and whatever part
     // decoded, the later tiles get their pictures, and one message naming each such file follows the fill.
     // A file far larger than any capture (a picture followed by a 6 GiB hole) is refused unread.
+    // Workers finish in any order; the list after a fill names the files in the page's order, and a long
+    // list ends with how many more failed.
+    void errorListFollowsFileOrder() {
+        FillErrors errors;
+        for (std::size_t position : {11, 2, 0, 7, 1, 3, 4, 5, 6, 8, 9, 10})
+            errors.add(position, "f" + std::to_string(position));
+        QCOMPARE(QString::fromStdString(errors.text()),
+                 QString("f0\nf1\nf2\nf3\nf4\nf5\nf6\nf7\nf8\nf9\n(2 more files could not be shown)"));
+    }
+
     void goesOnPastADamagedCapture() {
         TestStore damaged;
         damaged.addCapture("2001-02-01/08-00-00.jpg", 64, 48);
