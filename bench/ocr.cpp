@@ -11,6 +11,7 @@
 //     them (newest 200 hits), against the same number of plain lookups of a line by its id.
 // Tesseract runs with its OpenMP threads limited to one, as in the service. The generated day is written
 // under /tmp and reused by later runs.
+#include "bench/proc_status.h"
 #include "capture/capture_indexer.h"
 #include "capture/openmp_limit.h"
 #include "platform/jpeg_image.h"
@@ -44,16 +45,6 @@ double CpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
-
-long StatusKiB(const char* field) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string key = std::string(field) + ":";
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stol(line.substr(key.size()));
-    return -1;
 }
 
 // The day of real words, written once by mkstore; its words file maps each capture to the words drawn.
