@@ -6,11 +6,14 @@
 //  2. The words found: of the words drawn on each capture, the share found on the lines whose span covers it.
 //  3. The index's bytes per capture of that day.
 //  4. The peak resident memory while recognising.
-//  5. Searches on an index of a synthetic year (525,600 captures, one a minute; two new lines of six words on
-//     each, every other line carried on): median and 95th percentile of 200 searches as the viewer makes
-//     them (newest 200 hits), against the same number of plain lookups of a line by its id.
+//  5. Searches on the index of a synthetic year (525,600 captures, one a minute, on a desktop of 107 lines that
+//     changes as the generated day does, the spans kept by the service's own bookkeeping; words drawn by
+//     Zipf's law from 50,000 and numbers): median and 95th percentile of searches as the viewer makes them
+//     (newest 200 hits) for common and rare words, two words, and the first letters as typed, against
+//     reading the lines on one capture.
 // Tesseract runs with its OpenMP threads limited to one, as in the service. The generated day is written
-// under /tmp and reused by later runs.
+// under /tmp and reused by later runs; --year-index DIR keeps the synthetic year there for the next run too,
+// --year-only measures the year alone.
 #include "bench/proc_status.h"
 #include "capture/capture_indexer.h"
 #include "capture/openmp_limit.h"
@@ -110,58 +113,190 @@ Percentiles Of(std::vector<double> ms) {
     return {ms[ms.size() / 2], ms[std::min(ms.size() - 1, ms.size() * 95 / 100)]};
 }
 
-// A synthetic year: words from a vocabulary of common and rare words.
-void BuildYear(textindex::TextIndex& index, std::vector<std::string>& vocabulary) {
-    std::mt19937 rng(7);
-    for (int i = 0; i < 20000; ++i) {
-        std::string w;
-        for (int n = 3 + int(rng() % 7); n > 0; --n)
-            w += char('a' + rng() % 26);
-        vocabulary.push_back(w);
+// The words of a synthetic year: made of common syllables, so that the first letters typed lead to many
+// words as in a language, and drawn by Zipf's law (the n-th word 1/n as often as the first); one word in
+// seven is a number, as invoice numbers, times and counters are on a screen.
+class Vocabulary {
+public:
+    explicit Vocabulary(std::mt19937& rng) {
+        static const char* const syllables[] = {"re",  "in", "con",  "de",  "pro", "ex",  "com",  "ma", "ter",
+                                                "ing", "er", "tion", "al",  "ca",  "ly",  "ment", "st", "an",
+                                                "or",  "en", "ver",  "per", "ser", "tra", "li",   "mo", "sta",
+                                                "pa",  "ne", "ti",   "lo",  "ba",  "ro",  "vi",   "di", "fa",
+                                                "ge",  "ha", "ku",   "zo",  "wi",  "bu",  "sy",   "qu"};
+        std::set<std::string> seen;
+        // Earlier syllables are picked more often, as some beginnings are in any language.
+        std::geometric_distribution<int> syllable(0.08);
+        while (words_.size() < kWords) {
+            std::string w;
+            for (int n = 1 + int(rng() % 4); n > 0; --n)
+                w += syllables[std::size_t(syllable(rng)) % std::size(syllables)];
+            if (w.size() >= 2 && seen.insert(w).second)
+                words_.push_back(w);
+        }
+        double total = 0;
+        for (std::size_t r = 0; r < kWords; ++r)
+            cumulative_.push_back(total += 1.0 / double(r + 1));
     }
-    std::geometric_distribution<int> pick(0.002); // a few words common, most rare
-    auto word = [&] { return vocabulary[std::size_t(std::min(pick(rng), int(vocabulary.size()) - 1))]; };
-    const QDate first(2025, 1, 1);
-    std::vector<textindex::ReadLine> started(2);
-    for (int minute = 0; minute < 525'600; ++minute) {
-        const QDate day = first.addDays(minute / 1440);
-        const int m = minute % 1440;
+    static constexpr std::size_t kWords = 50'000;
+
+    // The word of rank `r`, 0 the most common.
+    const std::string& ranked(std::size_t r) const { return words_[r]; }
+    std::string pick(std::mt19937& rng) const {
+        if (rng() % 7 == 0)
+            return std::to_string(rng() % 100'000);
+        const double u = std::uniform_real_distribution<double>(0, cumulative_.back())(rng);
+        return words_[std::size_t(std::lower_bound(cumulative_.begin(), cumulative_.end(), u) -
+                                  cumulative_.begin())];
+    }
+
+private:
+    std::vector<std::string> words_;
+    std::vector<double> cumulative_;
+};
+
+// A desktop of three windows of text lines, 107 lines in all, as on the generated day.
+struct YearWindow {
+    core::Rect frame;
+    int lineHeight = 16;
+    int lines() const { return frame.height() / lineHeight; }
+};
+const YearWindow kYearWindows[] = {
+    {{20, 20, 788, 1000}, 16}, {{806, 20, 1324, 720}, 26}, {{1363, 20, 1900, 620}, 30}};
+
+constexpr int kYearDays = 365, kCapturesPerDay = 1440;
+
+textindex::ReadLine YearLine(const Vocabulary& vocabulary, std::mt19937& rng, const YearWindow& w, int row) {
+    textindex::ReadLine line;
+    int x = w.frame.left + 10;
+    for (int n = 3 + int(rng() % 8); n > 0; --n) {
+        const std::string word = vocabulary.pick(rng);
+        if (!line.line.text.empty())
+            line.line.text += ' ';
+        line.line.text += word;
+        line.words.push_back({x, x + 7 * int(word.size())});
+        x += 7 * int(word.size()) + 4;
+    }
+    const int top = w.frame.top + row * w.lineHeight + 2;
+    line.line.box = {w.frame.left + 10, top, x - 4, top + 12};
+    return line;
+}
+
+// One day of captures a minute apart, kept on a desktop that changes the way the generated day does: one to
+// three lines rewritten from one capture to the next, one window showing a new document every 20th. The
+// spans come from the capture service's own bookkeeping, each line started where the service would start
+// it and ending where it would end, so the rows are those the service writes.
+std::vector<textindex::SpannedCapture> YearDay(const QDate& day, const Vocabulary& vocabulary,
+                                               std::mt19937& rng) {
+    std::vector<textindex::SpannedCapture> captures;
+    std::vector<std::pair<std::size_t, std::size_t>> started; // by span id: capture and place
+    std::vector<core::OpenLine> open;
+    std::vector<std::vector<textindex::ReadLine>> shown(std::size(kYearWindows));
+    for (std::size_t w = 0; w < shown.size(); ++w)
+        shown[w].resize(std::size_t(kYearWindows[w].lines()));
+    for (int m = 0; m < kCapturesPerDay; ++m) {
+        std::vector<core::Rect> changed;
+        std::vector<textindex::ReadLine> read;
+        auto rewrite = [&](std::size_t w, std::size_t row) {
+            shown[w][row] = YearLine(vocabulary, rng, kYearWindows[w], int(row));
+            read.push_back(shown[w][row]);
+        };
+        if (m == 0 || m % 20 == 0) {
+            const std::size_t first = m == 0 ? 0 : rng() % shown.size(),
+                              end = m == 0 ? shown.size() : first + 1;
+            for (std::size_t w = first; w < end; ++w) {
+                changed.push_back(kYearWindows[w].frame);
+                for (std::size_t row = 0; row < shown[w].size(); ++row)
+                    rewrite(w, row);
+            }
+        } else {
+            for (int n = 1 + int(rng() % 3); n > 0; --n) {
+                const std::size_t w = rng() % shown.size(), row = rng() % shown[w].size();
+                rewrite(w, row);
+                changed.push_back(shown[w][row].line.box);
+            }
+        }
+        std::vector<core::TextLine> lines;
+        for (const textindex::ReadLine& r : read)
+            lines.push_back(r.line);
+        const core::SpanStep step = core::AdvanceSpans(open, changed, lines);
+
         const QString path =
             day.toString(QStringLiteral("yyyy-MM-dd/")) + QStringLiteral("%1-%2-00.jpg")
                                                               .arg(m / 60, 2, 10, QLatin1Char('0'))
                                                               .arg(m % 60, 2, 10, QLatin1Char('0'));
-        const qint64 key = *textindex::CaptureKey(path);
-        core::SpanStep step;
-        if (m > 0)
-            for (const core::OpenLine& o :
-                 index.linesOn(*textindex::CaptureKey(day.toString(QStringLiteral("yyyy-MM-dd/")) +
-                                                      QStringLiteral("%1-%2-00.jpg")
-                                                          .arg((m - 1) / 60, 2, 10, QLatin1Char('0'))
-                                                          .arg((m - 1) % 60, 2, 10, QLatin1Char('0')))))
-                if (o.id % 2 == 0)
-                    step.extended.push_back(o.id);
-        for (textindex::ReadLine& line : started) {
-            line.line.text.clear();
-            line.words.clear();
-            for (int i = 0; i < 6; ++i) {
-                if (i > 0)
-                    line.line.text += ' ';
-                line.line.text += word();
-                line.words.push_back({i * 60, i * 60 + 50});
-            }
-            line.line.box = {10, int(rng() % 1000), 400, 0};
-            line.line.box.bottom = line.line.box.top + 14;
+        textindex::SpannedCapture capture{*textindex::CaptureKey(path), path, {}};
+        for (std::int64_t id : step.extended) {
+            const auto [c, place] = started[std::size_t(id)];
+            captures[c].started[place].last = capture.key;
         }
-        step.started = {0, 1};
-        index.record(key, path, step, started);
+        const std::set<std::int64_t> ended(step.ended.begin(), step.ended.end());
+        std::erase_if(open, [&](const core::OpenLine& o) { return ended.count(o.id) > 0; });
+        for (std::size_t i : step.started) {
+            open.push_back({std::int64_t(started.size()), read[i].line});
+            started.push_back({captures.size(), capture.started.size()});
+            capture.started.push_back({read[i], capture.key});
+        }
+        captures.push_back(std::move(capture));
     }
+    return captures;
 }
 
-} // namespace
+// A year of captures, one a minute, recorded a day at a time.
+void BuildYear(textindex::TextIndex& index, const Vocabulary& vocabulary) {
+    std::mt19937 rng(7);
+    const QDate first(2025, 1, 1);
+    for (int d = 0; d < kYearDays; ++d)
+        index.recordSpanned(YearDay(first.addDays(d), vocabulary, rng));
+}
 
-int main(int argc, char* argv[]) {
-    capture::LimitOpenMpThreads(argv);
-    QCoreApplication app(argc, argv);
+struct Query {
+    const char* kind;
+    QString typed;
+};
+
+// What people look for: a common word, a rare one, two words, and a word as it is typed, letter by letter
+// (the viewer searches at every key).
+std::vector<Query> YearQueries(const Vocabulary& vocabulary) {
+    std::mt19937 rng(11);
+    std::vector<Query> queries;
+    auto word = [&](std::size_t from, std::size_t to) {
+        return QString::fromStdString(vocabulary.ranked(from + rng() % (to - from)));
+    };
+    for (int i = 0; i < 40; ++i) {
+        queries.push_back({"common word", word(0, 100)});
+        queries.push_back({"rare word", word(10'000, Vocabulary::kWords)});
+        queries.push_back({"two words", word(100, 5'000) + QLatin1Char(' ') + word(0, 100)});
+        const QString typed = QString::fromStdString(vocabulary.pick(rng));
+        for (int n = 1; n <= 3 && n < typed.size(); ++n)
+            queries.push_back({n == 1   ? "first letter"
+                               : n == 2 ? "two letters"
+                                        : "three letters",
+                               typed.left(n)});
+    }
+    return queries;
+}
+
+struct Options {
+    QString yearIndex; // a folder whose year index is kept between runs
+    bool yearOnly = false;
+};
+
+Options ParseOptions(const QStringList& arguments) {
+    Options o;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        if (arguments[i] == QLatin1String("--year-index") && i + 1 < arguments.size())
+            o.yearIndex = arguments[++i];
+        else if (arguments[i] == QLatin1String("--year-only"))
+            o.yearOnly = true;
+        else
+            throw std::invalid_argument("usage: bench_ocr [--year-index DIR] [--year-only]");
+    }
+    return o;
+}
+
+// 1. to 4.: the generated day.
+int MeasureDay() {
     std::map<QString, QStringList> drawn;
     const QString store = MakeDay(QStringLiteral("/tmp/qnview-bench-ocr"), drawn);
     if (store.isEmpty() || drawn.size() != std::size_t(Captures)) {
@@ -226,43 +361,91 @@ int main(int argc, char* argv[]) {
                 double(bytes) / Captures);
     std::printf("peak resident memory while recognising: %.0f MB  [target <= 300 MB]\n", peakKiB / 1024.0);
     std::fflush(stdout);
+    return 0;
+}
 
-    // 5. A synthetic year.
-    QTemporaryDir yearStore(QStringLiteral("/tmp/qnview-bench-year-XXXXXX"));
-    std::vector<std::string> vocabulary;
+// 5. The synthetic year.
+int MeasureYear(const Options& options) {
+    const Vocabulary vocabulary = [] {
+        std::mt19937 rng(3);
+        return Vocabulary(rng);
+    }();
+    std::optional<QTemporaryDir> temporary;
+    QString yearStore = options.yearIndex;
+    if (yearStore.isEmpty()) {
+        temporary.emplace(QStringLiteral("/tmp/qnview-bench-year-XXXXXX"));
+        yearStore = temporary->path();
+    }
+    QDir().mkpath(yearStore);
     QElapsedTimer build;
     build.start();
     {
-        auto year = textindex::TextIndex::Open(yearStore.path(), textindex::TextIndex::Access::ReadWrite);
-        BuildYear(*year, vocabulary);
+        auto year = textindex::TextIndex::Open(yearStore, textindex::TextIndex::Access::ReadWrite);
+        if (!year) {
+            std::fprintf(stderr, "bench_ocr: cannot write an index in %s\n", qPrintable(yearStore));
+            return 1;
+        }
+        if (year->counts().recognised != qint64(kYearDays) * kCapturesPerDay) {
+            year.reset();
+            QFile::remove(textindex::IndexPath(yearStore));
+            year = textindex::TextIndex::Open(yearStore, textindex::TextIndex::Access::ReadWrite);
+            BuildYear(*year, vocabulary);
+        } else {
+            std::printf("synthetic year: reusing the index in %s\n", qPrintable(yearStore));
+        }
     }
-    auto reader = textindex::TextIndex::Open(yearStore.path(), textindex::TextIndex::Access::ReadOnly);
+    const double buildSeconds = build.elapsed() / 1000.0;
+    auto reader = textindex::TextIndex::Open(yearStore, textindex::TextIndex::Access::ReadOnly);
     const textindex::Counts counts = reader->counts();
     std::printf("synthetic year: %lld captures, %lld lines, %.0f MB, built in %.0f s\n", counts.recognised,
-                counts.lines, double(QFileInfo(textindex::IndexPath(yearStore.path())).size()) / 1e6,
-                build.elapsed() / 1000.0);
-    std::mt19937 rng(11);
-    std::vector<double> queries, lookups;
+                counts.lines, double(QFileInfo(textindex::IndexPath(yearStore)).size()) / 1e6, buildSeconds);
+    std::fflush(stdout);
+
+    std::mt19937 rng(13);
+    std::map<std::string, std::vector<double>> byKind;
+    std::vector<double> all, lookups;
     std::size_t hits = 0;
-    for (int i = 0; i < 200; ++i) {
-        // Common and rare words, two words, and the first letters of a word as typed.
-        const std::string& a = vocabulary[std::size_t(i % 4 == 0 ? rng() % 20 : rng() % vocabulary.size())];
-        const std::string& b = vocabulary[rng() % 50];
-        const QString typed = i % 3 == 0   ? QString::fromStdString(a + " " + b)
-                              : i % 3 == 1 ? QString::fromStdString(a.substr(0, 3))
-                                           : QString::fromStdString(a);
+    for (const Query& q : YearQueries(vocabulary)) {
         QElapsedTimer t;
         t.start();
-        hits += reader->search(typed, 200).size();
-        queries.push_back(double(t.nsecsElapsed()) / 1e6);
+        hits += reader->search(q.typed, 200).size();
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        byKind[q.kind].push_back(ms);
+        all.push_back(ms);
+        const QDate day = QDate(2025, 1, 1).addDays(qint64(rng() % kYearDays));
+        const qint64 key = *textindex::CaptureKey(day.toString(QStringLiteral("yyyy-MM-dd/")) +
+                                                  QStringLiteral("12-00-00.jpg"));
         t.restart();
-        reader->linesOn(qint64(rng() % 525'600));
+        reader->linesOn(key);
         lookups.push_back(double(t.nsecsElapsed()) / 1e6);
     }
-    const Percentiles q = Of(queries), l = Of(lookups);
-    std::printf(
-        "search on the year (200 searches, %zu hits): median %.2f ms, 95th percentile %.2f ms  [target <= 50 "
-        "ms]; plain lookups median %.3f ms: %.0fx\n",
-        hits, q.median, q.p95, l.median, q.median / std::max(l.median, 1e-6));
+    for (const auto& [kind, ms] : byKind) {
+        const Percentiles p = Of(ms);
+        std::printf("  %-14s %3zu searches: median %6.2f ms, 95th percentile %6.2f ms\n", kind.c_str(),
+                    ms.size(), p.median, p.p95);
+    }
+    const Percentiles q = Of(all), l = Of(lookups);
+    std::printf("search on the year (%zu searches as the viewer makes them, newest 200 hits; %zu hits): "
+                "median %.2f ms, "
+                "95th percentile %.2f ms  [target <= 50 ms]; the lines on a capture read in %.3f ms: %.0fx\n",
+                all.size(), hits, q.median, q.p95, l.median, q.median / std::max(l.median, 1e-6));
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    capture::LimitOpenMpThreads(argv);
+    QCoreApplication app(argc, argv);
+    Options options;
+    try {
+        options = ParseOptions(app.arguments());
+    } catch (const std::invalid_argument& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 2;
+    }
+    if (!options.yearOnly)
+        if (const int status = MeasureDay(); status != 0)
+            return status;
+    return MeasureYear(options);
 }

@@ -6,7 +6,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <map>
+#include <sqlite3.h>
 #include <thread>
 
 namespace {
@@ -144,6 +147,88 @@ TEST(TextIndex, AReaderSearchesWhileTheWriterRecords) {
     writing.join();
     EXPECT_EQ(Found(*reader, "word").size(), 100); // the search's limit
     EXPECT_EQ(reader->counts().recognised, 200);
+}
+
+// Every row of the index's tables, as text.
+QStringList Rows(const QString& storeFolder) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(textindex::IndexPath(storeFolder)).constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
+    QStringList rows;
+    for (const char* sql : {"SELECT id, path, attempts, recognised FROM captures ORDER BY id",
+                            "SELECT id, text, x0, y0, x1, y1, hex(words), last FROM lines ORDER BY id"}) {
+        sqlite3_stmt* s = nullptr;
+        sqlite3_prepare_v2(db, sql, -1, &s, nullptr);
+        while (sqlite3_step(s) == SQLITE_ROW) {
+            QStringList row;
+            for (int c = 0; c < sqlite3_column_count(s); ++c)
+                row << QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, c)));
+            rows << row.join(QLatin1Char('|'));
+        }
+        sqlite3_finalize(s);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+TEST(TextIndex, CapturesRecordedTogetherWithTheirSpansEqualThoseRecordedOneByOne) {
+    struct Screen {
+        const char* path;
+        std::vector<textindex::ReadLine> lines;
+    };
+    // A line that stays, one that goes and comes back, a new day, and a capture with a blank line.
+    const std::vector<Screen> screens = {
+        {"2026-05-01/10-00-00.jpg", {Line("stays all day", 10), Line("comes and goes", 30)}},
+        {"2026-05-01/10-01-00.jpg", {Line("stays all day", 10), Line("meanwhile", 30)}},
+        {"2026-05-01/10-02-00.jpg", {Line("stays all day", 10), Line("comes and goes", 30), Line(" ", 50)}},
+        {"2026-05-01/10-02-00_01.jpg", {Line("stays all day", 10)}},
+        {"2026-05-02/08-00-00.jpg", {Line("stays all day", 10), Line("next day", 30)}},
+    };
+    QTemporaryDir oneByOne, together;
+    auto single = TextIndex::Open(oneByOne.path(), TextIndex::Access::ReadWrite);
+    auto bulk = TextIndex::Open(together.path(), TextIndex::Access::ReadWrite);
+    std::optional<qint64> previous;
+    // The spans kept in memory: open lines by an id of their own, which names the line it started as.
+    std::vector<textindex::SpannedCapture> captures;
+    std::map<std::int64_t, std::pair<std::size_t, std::size_t>> started;
+    std::vector<core::OpenLine> open;
+    for (const Screen& screen : screens) {
+        const qint64 key = Key(screen.path);
+        if (previous && textindex::CaptureDay(*previous) != textindex::CaptureDay(key)) {
+            previous.reset();
+            open.clear();
+        }
+        RecordScreen(*single, screen.path, previous, screen.lines);
+        previous = key;
+
+        std::vector<core::TextLine> read;
+        for (const auto& l : screen.lines)
+            read.push_back(l.line);
+        const core::SpanStep step = core::AdvanceSpans(open, {{0, 0, 2000, 2000}}, read);
+        textindex::SpannedCapture capture{key, QString::fromLatin1(screen.path), {}};
+        std::vector<core::OpenLine> next;
+        for (std::int64_t id : step.extended) {
+            const auto [c, l] = started.at(id);
+            captures[c].started[l].last = key;
+            next.push_back(*std::find_if(open.begin(), open.end(), [&](auto& o) { return o.id == id; }));
+        }
+        for (std::size_t i : step.started) {
+            const std::int64_t id = std::int64_t(started.size());
+            started[id] = {captures.size(), capture.started.size()};
+            capture.started.push_back({screen.lines[i], key});
+            next.push_back({id, screen.lines[i].line});
+        }
+        captures.push_back(std::move(capture));
+        open = std::move(next);
+    }
+    bulk->recordSpanned(captures);
+    bulk->recordSpanned(captures); // recorded already: left as they are
+
+    const QStringList rows = Rows(oneByOne.path());
+    EXPECT_EQ(rows.size(), 5 + 6);
+    EXPECT_EQ(Rows(together.path()), rows);
+    for (const char* typed : {"stays", "comes goes", "next", "mean"})
+        EXPECT_EQ(Found(*bulk, typed), Found(*single, typed)) << typed;
 }
 
 TEST(TextIndex, ADamagedFileIsReportedAndRebuilt) {
