@@ -1,9 +1,10 @@
 #!/bin/sh
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
-#   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST]   (XDIGEST: for fullscreen)
+#   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
+#   (XDIGEST: for fullscreen; QNVIEW_CAPTURE: for find)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, installed (which installs the build named by $QNVIEW_BUILD_DIR with
+# fullscreen, film, live, refresh, trash, find, installed (which installs the build named by $QNVIEW_BUILD_DIR with
 # $CMAKE_COMMAND).
 set -eu
 
@@ -13,6 +14,7 @@ mkstore=$3
 peer=$4
 xclose=$5
 xdigest=${6:-}
+service=${7:-}
 
 work=$(cd "$(mktemp -d)" && pwd -P)
 pids=""
@@ -397,6 +399,24 @@ trash)
     answer_box y
     wait_trace "store capture- $yesterday/$first"
     [ -f "$XDG_DATA_HOME/Trash/files/$first" ] || fail "the capture is not in the trash"
+    close_viewer
+    ;;
+find)
+    # Three small captures of real words, indexed by the capture service's --index; in the viewer, Ctrl+F and
+    # a word drawn only on the last capture, then Enter, show that capture.
+    "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 1 --captures 3 --width 640 --height 360 \
+        --seed 1 --today "$today" >/dev/null
+    "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
+    last=$(last_capture "$today")
+    word=$(awk -F '\t' '{ n = split($2, w, " "); for (i = 1; i <= n; i++) if (NR < 3) seen[w[i]] = 1; else if (!(w[i] in seen)) { print w[i]; exit } }' "$work/words")
+    [ -n "$word" ] || fail "no word drawn on the last capture only"
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_key ctrl+f
+    xdotool type --delay 30 "$word"
+    xdotool key Return
+    wait_trace "change 2 $app/scrnsav/$today/$last"
     close_viewer
     ;;
 *)
