@@ -6,7 +6,8 @@
 //  2. The words found: of the words drawn on each capture, the share found on the lines whose span covers it.
 //  3. The index's bytes per capture of that day.
 //  4. The peak resident memory while recognising.
-//  5. Searches on the index of a synthetic year (525,600 captures, one a minute, on a desktop of 107 lines that
+//  5. Searches on the index of a synthetic year (525,600 captures, one a minute, on a desktop of 107 lines
+//  that
 //     changes as the generated day does, the spans kept by the service's own bookkeeping; words drawn by
 //     Zipf's law from 50,000 and numbers): median and 95th percentile of searches as the viewer makes them
 //     (newest 200 hits) for common and rare words, two words, and the first letters as typed, against
@@ -114,8 +115,9 @@ Percentiles Of(std::vector<double> ms) {
 }
 
 // The words of a synthetic year: made of common syllables, so that the first letters typed lead to many
-// words as in a language, and drawn by Zipf's law (the n-th word 1/n as often as the first); one word in
-// seven is a number, as invoice numbers, times and counters are on a screen.
+// words as in a language, and drawn by Zipf's law (the n-th word 1/n as often as the first), shorter words
+// the more common as in any language; one word in seven is a number, as invoice numbers, times and counters
+// are on a screen.
 class Vocabulary {
 public:
     explicit Vocabulary(std::mt19937& rng) {
@@ -127,13 +129,18 @@ public:
         std::set<std::string> seen;
         // Earlier syllables are picked more often, as some beginnings are in any language.
         std::geometric_distribution<int> syllable(0.08);
-        while (words_.size() < kWords) {
+        std::vector<std::pair<int, std::string>> byLength;
+        while (byLength.size() < kWords) {
             std::string w;
             for (int n = 1 + int(rng() % 4); n > 0; --n)
                 w += syllables[std::size_t(syllable(rng)) % std::size(syllables)];
             if (w.size() >= 2 && seen.insert(w).second)
-                words_.push_back(w);
+                byLength.push_back({int(w.size()) + int(rng() % 3), w});
         }
+        std::stable_sort(byLength.begin(), byLength.end(),
+                         [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (auto& [length, w] : byLength)
+            words_.push_back(std::move(w));
         double total = 0;
         for (std::size_t r = 0; r < kWords; ++r)
             cumulative_.push_back(total += 1.0 / double(r + 1));
@@ -248,6 +255,28 @@ void BuildYear(textindex::TextIndex& index, const Vocabulary& vocabulary) {
     const QDate first(2025, 1, 1);
     for (int d = 0; d < kYearDays; ++d)
         index.recordSpanned(YearDay(first.addDays(d), vocabulary, rng));
+}
+
+// The index of the year in `folder`: the one an earlier run left there when this generator made it, else
+// built anew. Returns whether it was built.
+bool PrepareYear(const QString& folder, const Vocabulary& vocabulary) {
+    const QString stamp = folder + QStringLiteral("/year-generator"), version = QStringLiteral("2");
+    QFile kept(stamp);
+    if (kept.open(QIODevice::ReadOnly) && QString::fromLatin1(kept.readAll()) == version &&
+        QFileInfo::exists(textindex::IndexPath(folder)))
+        return false;
+    QDir().mkpath(folder);
+    for (const char* suffix : {"", "-wal", "-shm"})
+        QFile::remove(textindex::IndexPath(folder) + QLatin1String(suffix));
+    QFile::remove(stamp);
+    {
+        auto year = textindex::TextIndex::Open(folder, textindex::TextIndex::Access::ReadWrite);
+        BuildYear(*year, vocabulary);
+    }
+    QFile made(stamp);
+    if (made.open(QIODevice::WriteOnly))
+        made.write(version.toLatin1());
+    return true;
 }
 
 struct Query {
@@ -376,29 +405,20 @@ int MeasureYear(const Options& options) {
         temporary.emplace(QStringLiteral("/tmp/qnview-bench-year-XXXXXX"));
         yearStore = temporary->path();
     }
-    QDir().mkpath(yearStore);
     QElapsedTimer build;
     build.start();
-    {
-        auto year = textindex::TextIndex::Open(yearStore, textindex::TextIndex::Access::ReadWrite);
-        if (!year) {
-            std::fprintf(stderr, "bench_ocr: cannot write an index in %s\n", qPrintable(yearStore));
-            return 1;
-        }
-        if (year->counts().recognised != qint64(kYearDays) * kCapturesPerDay) {
-            year.reset();
-            QFile::remove(textindex::IndexPath(yearStore));
-            year = textindex::TextIndex::Open(yearStore, textindex::TextIndex::Access::ReadWrite);
-            BuildYear(*year, vocabulary);
-        } else {
-            std::printf("synthetic year: reusing the index in %s\n", qPrintable(yearStore));
-        }
-    }
+    const bool built = PrepareYear(yearStore, vocabulary);
     const double buildSeconds = build.elapsed() / 1000.0;
     auto reader = textindex::TextIndex::Open(yearStore, textindex::TextIndex::Access::ReadOnly);
+    if (!reader) {
+        std::fprintf(stderr, "bench_ocr: no index of the year in %s\n", qPrintable(yearStore));
+        return 1;
+    }
     const textindex::Counts counts = reader->counts();
-    std::printf("synthetic year: %lld captures, %lld lines, %.0f MB, built in %.0f s\n", counts.recognised,
-                counts.lines, double(QFileInfo(textindex::IndexPath(yearStore)).size()) / 1e6, buildSeconds);
+    std::printf("synthetic year: %lld captures, %lld lines, %.0f MB, %s\n", counts.recognised, counts.lines,
+                double(QFileInfo(textindex::IndexPath(yearStore)).size()) / 1e6,
+                built ? qPrintable(QStringLiteral("built in %1 s").arg(buildSeconds, 0, 'f', 0))
+                      : qPrintable(QStringLiteral("kept from an earlier run in %1").arg(yearStore)));
     std::fflush(stdout);
 
     std::mt19937 rng(13);

@@ -231,6 +231,45 @@ TEST(TextIndex, CapturesRecordedTogetherWithTheirSpansEqualThoseRecordedOneByOne
         EXPECT_EQ(Found(*bulk, typed), Found(*single, typed)) << typed;
 }
 
+// An index of the layout before, whose full-text index held no prefixes, is brought up to date by the writer
+// with its lines kept: nothing has to be recognised again.
+TEST(TextIndex, AnIndexOfTheLayoutBeforeKeepsItsLines) {
+    QTemporaryDir store;
+    const qint64 key = Key("2026-05-01/10-00-00.jpg");
+    const QByteArray before = QStringLiteral(R"(
+        CREATE TABLE meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
+        CREATE TABLE captures(id INTEGER PRIMARY KEY, path TEXT NOT NULL, attempts INTEGER NOT NULL,
+                              recognised INTEGER NOT NULL);
+        CREATE TABLE lines(id INTEGER PRIMARY KEY, text TEXT NOT NULL, x0 INTEGER, y0 INTEGER, x1 INTEGER,
+                           y1 INTEGER, words BLOB, last INTEGER NOT NULL);
+        CREATE INDEX lines_last ON lines(last);
+        CREATE VIRTUAL TABLE lines_text USING fts5(text, content='lines', content_rowid='id');
+        INSERT INTO meta VALUES('schema', 1);
+        INSERT INTO captures VALUES(%1, '2026-05-01/10-00-00.jpg', 0, 1);
+        INSERT INTO lines VALUES(%1 * 1024, 'written before', 10, 10, 300, 24, x'', %1);
+        INSERT INTO lines_text(rowid, text) VALUES(%1 * 1024, 'written before');
+    )")
+                                  .arg(key)
+                                  .toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(textindex::IndexPath(store.path())).constData(), &db);
+    ASSERT_EQ(sqlite3_exec(db, before.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    QString problem;
+    EXPECT_FALSE(TextIndex::Open(store.path(), TextIndex::Access::ReadOnly, &problem));
+    EXPECT_TRUE(problem.contains(QLatin1String("another version"))) << problem.toStdString();
+    problem.clear();
+    auto index = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite, &problem);
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(index->recognised(key));
+    for (const char* typed : {"w", "wr", "wri", "writ", "written b", "BEF"})
+        EXPECT_EQ(Found(*index, typed), QStringList{QStringLiteral("2026-05-01 10:00:00|written before")})
+            << typed;
+    EXPECT_TRUE(TextIndex::Open(store.path(), TextIndex::Access::ReadOnly));
+}
+
 TEST(TextIndex, ADamagedFileIsReportedAndRebuilt) {
     QTemporaryDir store;
     {
