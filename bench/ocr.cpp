@@ -217,8 +217,11 @@ std::vector<textindex::SpannedCapture> YearDay(const QDate& day, const Vocabular
                     rewrite(w, row);
             }
         } else {
+            std::set<std::pair<std::size_t, std::size_t>> rewritten; // a line rewritten twice is read once
             for (int n = 1 + int(rng() % 3); n > 0; --n) {
                 const std::size_t w = rng() % shown.size(), row = rng() % shown[w].size();
+                if (!rewritten.insert({w, row}).second)
+                    continue;
                 rewrite(w, row);
                 changed.push_back(shown[w][row].line.box);
             }
@@ -260,7 +263,7 @@ void BuildYear(textindex::TextIndex& index, const Vocabulary& vocabulary) {
 // The index of the year in `folder`: the one an earlier run left there when this generator made it, else
 // built anew. Returns whether it was built.
 bool PrepareYear(const QString& folder, const Vocabulary& vocabulary) {
-    const QString stamp = folder + QStringLiteral("/year-generator"), version = QStringLiteral("2");
+    const QString stamp = folder + QStringLiteral("/year-generator"), version = QStringLiteral("3");
     QFile kept(stamp);
     if (kept.open(QIODevice::ReadOnly) && QString::fromLatin1(kept.readAll()) == version &&
         QFileInfo::exists(textindex::IndexPath(folder)))
