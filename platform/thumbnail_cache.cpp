@@ -163,6 +163,20 @@ std::string PackName(std::string_view day) {
     return "~" + HexHash(QByteArray(day.data(), qsizetype(day.size())), 64) + ".pack";
 }
 
+// Reads `length` bytes at `offset` of the file `fd`; false when the file ends before them or cannot be read.
+bool ReadFully(int fd, std::uint64_t offset, std::size_t length, char* into) {
+    std::size_t done = 0;
+    while (done < length) {
+        const ssize_t n = ::pread(fd, into + done, length - done, off_t(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += std::size_t(n);
+    }
+    return true;
+}
+
 QString Native(const std::string& bytes) {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
@@ -236,16 +250,7 @@ bool ThumbnailPack::readAt(std::uint64_t offset, std::size_t length, char* into)
         std::memcpy(into, memory_.constData() + offset, length);
         return true;
     }
-    std::size_t done = 0;
-    while (done < length) {
-        const ssize_t n = ::pread(fd_, into + done, length - done, off_t(offset + done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += std::size_t(n);
-    }
-    return true;
+    return ReadFully(fd_, offset, length, into);
 }
 
 bool ThumbnailPack::readIndex(std::uint64_t fileSize, const core::Rect& frame) {
@@ -324,21 +329,35 @@ PackWriter::PackWriter(const std::string& path, const core::Rect& frame) : file_
 }
 
 PackWriter::~PackWriter() {
+    if (readFd_ >= 0)
+        ::close(readFd_);
     if (file_.isOpen())
         file_.cancelWriting();
 }
 
-void PackWriter::add(PackEntry entry, const QByteArray& pictureBytes) {
+std::optional<PackEntry> PackWriter::add(PackEntry entry, const QByteArray& pictureBytes) {
     if (failed_ || pictureBytes.isEmpty() || entry.name.empty() || entry.name.size() > MaxNameLength)
-        return;
+        return {};
     entry.offset = written_;
     entry.length = std::uint32_t(pictureBytes.size());
     if (file_.write(pictureBytes) != pictureBytes.size()) {
         failed_ = true;
-        return;
+        return {};
     }
     written_ += entry.length;
-    entries_.push_back(std::move(entry));
+    entries_.push_back(entry);
+    return entry;
+}
+
+QByteArray PackWriter::bytes(const PackEntry& entry) {
+    if (failed_ || !file_.isOpen() || entry.offset + entry.length > written_ || !file_.flush())
+        return {};
+    if (readFd_ < 0) // the temporary file has no name of its own to open: its descriptor has
+        readFd_ = ::open(("/proc/self/fd/" + std::to_string(file_.handle())).c_str(), O_RDONLY | O_CLOEXEC);
+    QByteArray bytes(qsizetype(entry.length), Qt::Uninitialized);
+    if (readFd_ < 0 || !ReadFully(readFd_, entry.offset, entry.length, bytes.data()))
+        return {};
+    return bytes;
 }
 
 bool PackWriter::commit() {

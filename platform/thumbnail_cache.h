@@ -98,14 +98,18 @@ public:
     PackWriter(const PackWriter&) = delete;
     PackWriter& operator=(const PackWriter&) = delete;
 
-    // Adds `entry` (its offset and length are set here) with its picture's bytes as PackPicture gives them.
-    void add(PackEntry entry, const QByteArray& pictureBytes);
+    // Adds `entry` with its picture's bytes as PackPicture gives them; gives the entry as stored (its offset
+    // and length set), or nothing when it could not be added.
+    std::optional<PackEntry> add(PackEntry entry, const QByteArray& pictureBytes);
     std::size_t size() const { return entries_.size(); }
+    // The bytes of an entry add() gave, read back from the file being written; empty when they cannot be.
+    QByteArray bytes(const PackEntry& entry);
     // Writes the index and renames; false when anything failed (the old pack then stays).
     bool commit();
 
 private:
     QSaveFile file_;
+    int readFd_ = -1; // the file being written, opened again for reading back
     std::vector<PackEntry> entries_;
     std::uint64_t written_ = 0;
     bool failed_ = false;

@@ -24,20 +24,16 @@ std::vector<TileJob> DecodeJobs(const std::vector<std::string>& paths) {
     std::vector<TileJob> jobs;
     jobs.reserve(paths.size());
     for (const std::string& path : paths)
-        jobs.push_back(TileJob{path, TileJob::Decode});
+        jobs.push_back(TileJob{path, std::nullopt});
     return jobs;
 }
 
 } // namespace
 
-TilePictureQueue::TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame, int threads, DecodeStep decode)
+TilePictureQueue::TilePictureQueue(std::vector<TileJob> jobs, core::Rect frame, int threads,
+                                   DecodeStep decode)
     : jobs_(std::move(jobs)), frame_(frame), decode_(std::move(decode)), claimed_(jobs_.size()),
       results_(jobs_.size()), failures_(jobs_.size()), taken_(jobs_.size()) {
-    for (std::size_t i = 0; i < jobs_.size(); ++i)
-        if (jobs_[i].kind == TileJob::Nothing) {
-            claimed_[i] = true; // no worker spends time on it
-            results_[i] = Result{};
-        }
     const std::size_t count = std::min<std::size_t>(std::size_t(std::max(threads, 0)), jobs_.size());
     workers_.reserve(count);
     try {
@@ -82,9 +78,16 @@ TilePictureQueue::Result TilePictureQueue::Decode(const std::string& path, const
 
 TilePictureQueue::Result TilePictureQueue::run(std::size_t index) const {
     const TileJob& job = jobs_[index];
-    if (job.kind == TileJob::Nothing)
-        return Result{};
-    return decode_(job.path, frame_, index + 1 == jobs_.size());
+    const std::optional<thumbcache::FileStamp> stamp = thumbcache::StampOf(job.path);
+    if (job.packed && stamp == job.packed) {
+        Result unchanged;
+        unchanged.stamp = stamp;
+        unchanged.fromPack = true;
+        return unchanged;
+    }
+    Result result = decode_(job.path, frame_, index + 1 == jobs_.size());
+    result.stamp = stamp;
+    return result;
 }
 
 TilePictureQueue::Result TilePictureQueue::runCaught(std::size_t index) const {

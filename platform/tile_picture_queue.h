@@ -2,6 +2,7 @@
 // Decodes the pictures of a day's tiles ahead of the page, on a few worker threads. No widget is touched.
 #include "core/geometry.h"
 #include "platform/jpeg_image.h"
+#include "platform/thumbnail_cache.h"
 #include "platform/tile_picture.h"
 
 #include <QByteArray>
@@ -17,22 +18,25 @@
 #include <thread>
 #include <vector>
 
-// One tile's picture to make: decoded from its file, or nothing (the page takes it from the day's pack).
+// One tile's picture to make from its file. When the day's pack holds a picture of the file, `packed` is the
+// file's stamp as the pack knows it: a file that still has that stamp is not decoded (the page takes its
+// picture from the pack), one that changed is.
 struct TileJob {
-    enum Kind { Decode, Nothing };
     std::string path;
-    Kind kind = Decode;
+    std::optional<thumbcache::FileStamp> packed;
 };
 
 // Works through the jobs of a day's tiles on a few worker threads: in file order, except that the jobs of a
-// range asked for with prioritise() (the tiles on screen) are started first. Each worker reads a file once
-// into its own picture object, decodes it at the tile's scale (fresh tiles: the scale follows from the file's
-// size alone) and keeps what the tile will draw in `frame`, with that picture's bytes for the pack. With no
-// worker (threads 0), results are made on the calling thread when asked for; the calling thread also makes
-// a result itself when it would otherwise wait for one no worker has started (see runOrWait). The workers
-// run below the GUI thread's priority. Whatever a job throws comes back as that file's failure, naming it, as a decode error
-// does; nothing thrown ends a worker's thread. Destroying the queue stops them: jobs not started are never
-// run, and the destructor waits for the ones running (one per worker).
+// range asked for with prioritise() (the tiles on screen) are started first. Each worker stamps a file (so
+// the page need not stat a whole day before its first screenful), leaves it to the pack when the stamp is the
+// one the pack knows, and otherwise reads it once into its own picture object, decodes it at the tile's scale
+// (fresh tiles: the scale follows from the file's size alone) and keeps what the tile will draw in `frame`,
+// with that picture's bytes for the pack. With no worker (threads 0), results are made on the calling thread
+// when asked for; the calling thread also makes a result itself when it would otherwise wait for one no
+// worker has started (see runOrWait). The workers run below the GUI thread's priority. Whatever a job throws
+// comes back as that file's failure, naming it, as a decode error does; nothing thrown ends a worker's
+// thread. Destroying the queue stops them: jobs not started are never run, and the destructor waits for the
+// ones running (one per worker).
 class TilePictureQueue {
 public:
     struct Result {
@@ -45,7 +49,9 @@ public:
         std::string error;
         // The picture's bytes for the day's pack: set when a decode succeeded whole.
         QByteArray packed;
-        // The picture came from the pack.
+        // The file's stamp, taken before it was read; nothing when it could not be taken.
+        std::optional<thumbcache::FileStamp> stamp;
+        // The file is as the pack knows it: nothing was decoded, the page takes the pack's picture.
         bool fromPack = false;
     };
 

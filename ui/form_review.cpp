@@ -184,7 +184,8 @@ void TQnViewForm::ConnectReviewEvents() {
         Guarded([&] { PFullScreenMouseMove(shift, p.x(), p.y()); });
     });
     panelMoves->watch(PFullScreen);
-    // The scroll box's client: its viewport, and the content widget that holds the tiles.
+    // The scroll box's client: its viewport, its content widget and the layer over it that holds the tiles
+    // (a new one for each day shown).
     auto* scrollBoxMoves =
         new MouseMoveWatch(this, [this](QWidget* widget, Qt::KeyboardModifiers shift, QPoint p) {
             const QPoint client = ScrollBox1->viewport()->mapFrom(widget, p);
@@ -192,6 +193,8 @@ void TQnViewForm::ConnectReviewEvents() {
         });
     scrollBoxMoves->watch(ScrollBox1->viewport());
     scrollBoxMoves->watch(ScrollBox1->widget());
+    scrollBoxMoves->watch(TileParent());
+    FWatchTileParent = [scrollBoxMoves](QWidget* tileParent) { scrollBoxMoves->watch(tileParent); };
     FTopRowWatch = new TopRowWatch(this, [this] { Guarded([this] { RevealPanelAtTopRow(); }); });
 }
 

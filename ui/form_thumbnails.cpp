@@ -82,7 +82,7 @@ void TQnViewForm::thumbdblclick(QObject* Sender, const std::string& path) {
 }
 
 QWidget* TQnViewForm::TileParent() const {
-    return ScrollBox1->widget();
+    return Thumbs->tileParent();
 }
 
 void TQnViewForm::FreeTiles() {

@@ -230,6 +230,8 @@ public:
     QToolButton* BtnFsClose = nullptr;
     // Reveals the panel when the pointer reaches the screen's top row in full screen, over any widget.
     TopRowWatch* FTopRowWatch = nullptr;
+    // Watches pointer moves over a new tile parent as over the rest of the scroll box's client.
+    std::function<void(QWidget*)> FWatchTileParent;
     // The window's client size when full screen was entered; with FSavedLeft/FSavedTop (the outer
     // position) it gives back the window exactly as it was.
     QSize FSavedClientSize;

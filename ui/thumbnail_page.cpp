@@ -7,12 +7,17 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTimer>
 
 #include <algorithm>
 #include <chrono>
 #include <utility>
 
 namespace {
+
+// How many retired tiles are deleted at a time: deleting a tile costs some microseconds, so a big day's tiles
+// go in slices of a few milliseconds between the page's own work.
+constexpr int RetiredTilesASlice = 128;
 
 // How long the fill waits for the next picture in file order before it processes messages again.
 constexpr std::chrono::milliseconds PictureWait{10};
@@ -31,15 +36,15 @@ std::string LastPart(const std::string& dir) {
 ThumbnailPage::ThumbnailPage(QScrollArea* box, Hooks hooks, std::unique_ptr<thumbcache::ThumbnailCache> cache)
     : QObject(box), box_(box), hooks_(std::move(hooks)), cache_(std::move(cache)) {
     connect(box_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { keepNearPictures(); });
+    retiredDeleter_ = new QTimer(this);
+    retiredDeleter_->setInterval(0);
+    connect(retiredDeleter_, &QTimer::timeout, this, [this] { deleteRetiredTiles(); });
+    makeWall();
 }
 
 ThumbnailPage::~ThumbnailPage() {
     queue_.reset();
     writePack();
-}
-
-QWidget* ThumbnailPage::tileParent() const {
-    return box_->widget();
 }
 
 // ---- The fill ---------------------------------------------------------------------------------------
@@ -58,46 +63,44 @@ void ThumbnailPage::fill(const std::string& dir, FillErrors& errors, TJPEGImage*
     const std::uint64_t set = tileSet_;
     const std::size_t count = slots_.size();
     const std::size_t firstScreen = std::min(count, tilesIn(viewArea()).second);
-    if (!makeTiles(0, firstScreen, set) || !takePictures(firstScreen, set) ||
-        !makeTiles(firstScreen, count, set) || !takePictures(count, set))
+    retiredDeleter_->stop(); // the previous day's tiles wait until the first screenful is drawn
+    if (!makeTiles(0, firstScreen, set) || !takePictures(firstScreen, set))
+        return;
+    if (!retired_.empty())
+        retiredDeleter_->start();
+    if (!makeTiles(firstScreen, count, set) || !takePictures(count, set))
         return;
     queue_.reset();
     writePack();
     keepNearPictures();
 }
 
-// Lists the day, matches its files with the day's pack, sizes the page for all the tiles and starts the
-// queue on the captures the pack does not hold.
+// Lists the day, matches its files with the day's pack by name, sizes the page for all the tiles and starts
+// the queue. The files are stamped by the queue's workers, which leave those the pack knows unchanged to it.
 void ThumbnailPage::startFill(const std::string& dir) {
     queue_.reset();
     day_ = LastPart(dir);
     const DayFiles files = SearchDayFolder(dir);
     pack_ = cache_ ? cache_->open(day_, TileFrame) : nullptr;
     slots_.resize(files.paths.size());
-    std::size_t fromPack = 0;
+    std::vector<TileJob> jobs(slots_.size());
+    std::size_t known = 0;
     for (std::size_t i = 0; i < slots_.size(); ++i) {
         Slot& slot = slots_[i];
         slot.path = files.paths[i];
         slot.name = NameIn(dir, slot.path);
-        slot.stamp = thumbcache::StampOf(slot.path);
-        const thumbcache::PackEntry* entry = pack_ ? pack_->find(slot.name) : nullptr;
-        if (!entry || !slot.stamp || entry->stamp != *slot.stamp)
-            continue; // new, or changed since its picture was made
-        slot.entry = entry;
-        slot.scale = entry->scale;
-        slot.decoded = entry->decoded;
-        slot.drawn = entry->drawn;
-        ++fromPack;
+        slot.known = pack_ ? pack_->find(slot.name) : nullptr;
+        jobs[i].path = slot.path;
+        if (slot.known) {
+            jobs[i].packed = slot.known->stamp;
+            ++known;
+        }
     }
-    packStale_ = pack_ && fromPack != pack_->entries().size(); // files gone or changed
+    packStale_ = pack_ && known != pack_->entries().size(); // files gone since the pack was written
     cursor_ = 0;
 
     box_->verticalScrollBar()->setValue(0);
-    const int width = clientWidth();
-    fitRange(flowExtent(slots_.size(), width));
-    std::vector<TileJob> jobs(slots_.size());
-    for (std::size_t i = 0; i < slots_.size(); ++i)
-        jobs[i] = TileJob{slots_[i].path, slots_[i].entry ? TileJob::Nothing : TileJob::Decode};
+    fitRange(flowExtent(slots_.size(), clientWidth()));
     queue_ = std::make_unique<TilePictureQueue>(std::move(jobs), TileFrame);
 }
 
@@ -146,6 +149,7 @@ void ThumbnailPage::handOver() {
             break;
         apply(cursor_, std::move(*result));
     }
+    feedPack(cursor_, LetGo::FarBytes);
 }
 
 // Gives the tile its picture and draws it at once when it is on screen. A tile far from the view keeps only
@@ -154,17 +158,18 @@ void ThumbnailPage::handOver() {
 void ThumbnailPage::apply(std::size_t index, TilePictureQueue::Result result) {
     Slot& slot = slots_[index];
     slot.done = true;
+    if (result.stamp)
+        slot.stamp = result.stamp;
     if (!result.error.empty() && errors_)
         errors_->add(index, std::move(result.error));
     if (result.file && lastFile_)
         lastFile_->Assign(*result.file); // the file as loaded, without reading it again
-    if (!result.packed.isEmpty() || !result.error.empty())
-        slot.entry = nullptr; // decoded afresh: the pack's picture (if any) was damaged or is stale
+    settlePackEntry(slot, result.fromPack);
     if (!result.packed.isEmpty()) {
         slot.packed = std::move(result.packed);
         packStale_ = true;
     }
-    if (!result.picture.isNull() || !slot.entry) {
+    if (!slot.entry) {
         slot.scale = result.picture.scale;
         slot.decoded = result.picture.decoded;
         slot.drawn = result.picture.drawn.size();
@@ -179,6 +184,20 @@ void ThumbnailPage::apply(std::size_t index, TilePictureQueue::Result result) {
         tile->setPicture(std::move(result.picture));
     if (tile->geometry().intersects(viewArea()))
         tile->Paint();
+}
+
+// The pack's entry of the slot's file becomes current when the file is as the pack knows it; otherwise the
+// pack is stale (the file changed, or its picture is made anew).
+void ThumbnailPage::settlePackEntry(Slot& slot, bool fromPack) {
+    if (slot.known && fromPack) {
+        slot.entry = slot.known;
+        slot.scale = slot.entry->scale;
+        slot.decoded = slot.entry->decoded;
+        slot.drawn = slot.entry->drawn;
+    } else if (slot.known) {
+        packStale_ = true;
+    }
+    slot.known = nullptr;
 }
 
 // Makes the tile of capture `index` with the settings of every new tile, in their order, and puts it in its
@@ -211,10 +230,13 @@ TilePicture ThumbnailPage::pictureOf(std::size_t index) {
         drawn = pack_->picture(*slot.entry);
     if (drawn.isNull() && !slot.packed.isEmpty())
         drawn = thumbcache::UnpackPicture(slot.packed, slot.drawn);
+    if (drawn.isNull() && slot.written && writer_)
+        drawn = thumbcache::UnpackPicture(writer_->bytes(*slot.written), slot.drawn);
     if (!drawn.isNull())
         return TilePicture{slot.scale, slot.decoded, std::move(drawn), true};
     TilePictureQueue::Result again = TilePictureQueue::Decode(slot.path, TileFrame, false);
     slot.entry = nullptr;
+    slot.written.reset();
     slot.packed = std::move(again.packed);
     packStale_ = packStale_ || !slot.packed.isEmpty();
     return std::move(again.picture);
@@ -322,8 +344,50 @@ int ThumbnailPage::clientWidth() const {
 
 // The scroll box's range: the page's content is exactly as large as what it must show.
 void ThumbnailPage::fitRange(QSize extent) {
-    if (tileParent()->size() != extent)
-        tileParent()->resize(extent);
+    if (box_->widget()->size() != extent)
+        box_->widget()->resize(extent);
+    if (wall_->size() != extent)
+        wall_->resize(extent);
+}
+
+// ---- The tile parent --------------------------------------------------------------------------------
+
+void ThumbnailPage::makeWall() {
+    wall_ = new QWidget(box_->widget());
+    wall_->setObjectName(QStringLiteral("Tiles"));
+    wall_->resize(box_->widget()->size());
+    wall_->show();
+    if (hooks_.tileParentMade)
+        hooks_.tileParentMade(wall_);
+}
+
+// Puts the tile parent and every tile out of sight at once and makes a new, empty one. Deleting thousands of
+// tiles takes tens of milliseconds, which the next day's first screenful must not wait for: the old ones are
+// deleted in slices from the event loop (the fill processes messages throughout). Moving the layer away is
+// immediate where hiding it would visit every tile.
+void ThumbnailPage::retireWall() {
+    wall_->move(-2 * std::max(wall_->width(), 1) - 100000, 0);
+    wall_->lower();
+    wall_->setObjectName(QString());
+    retired_.push_back(wall_);
+    retiredDeleter_->start();
+    makeWall();
+}
+
+void ThumbnailPage::deleteRetiredTiles() {
+    for (int deleted = 0; deleted < RetiredTilesASlice && !retired_.empty();) {
+        QWidget* wall = retired_.front();
+        QWidget* tile = wall->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+        if (!tile) {
+            delete wall;
+            retired_.erase(retired_.begin());
+            continue;
+        }
+        delete tile;
+        ++deleted;
+    }
+    if (retired_.empty())
+        retiredDeleter_->stop();
 }
 
 // ---- Changes of the day -----------------------------------------------------------------------------
@@ -335,8 +399,7 @@ void ThumbnailPage::clear() {
     errors_ = nullptr;
     lastFile_ = nullptr;
     tiles_.clear();
-    while (QWidget* child = tileParent()->findChild<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        delete child;
+    retireWall();
     slots_.clear();
     pack_.reset();
     day_.clear();
@@ -418,30 +481,50 @@ void ThumbnailPage::forgetDay(const std::string& dayDir) {
     }
 }
 
-// Brings the day's pack up to date: the pictures it holds that are still current, and those decoded since,
-// in file order. A damaged capture has no bytes kept, so it is never cached. The page then reads from the
-// new pack and lets go of the bytes it kept.
-void ThumbnailPage::writePack() {
-    if (!cache_ || day_.empty() || !packStale_)
+// Once the day's pack is stale, passes the slots before `last` (each handled by the fill) to the writer of
+// its next pack, in file order. A slot's fresh bytes are then let go of unless its tile is near the view: the
+// writer gives them back at once.
+void ThumbnailPage::feedPack(std::size_t last, LetGo letGo) {
+    if (!cache_ || day_.empty() || (!writer_ && !packStale_))
         return;
-    const std::unique_ptr<thumbcache::PackWriter> writer = cache_->writer(day_, TileFrame);
-    for (const Slot& slot : slots_) {
-        if (!slot.stamp)
-            continue;
-        const thumbcache::PackEntry entry{slot.name, *slot.stamp, slot.scale, slot.decoded, slot.drawn, 0, 0};
-        if (slot.entry && pack_)
-            writer->add(entry, pack_->bytes(*slot.entry));
-        else if (!slot.packed.isEmpty())
-            writer->add(entry, slot.packed);
+    if (!writer_) {
+        writer_ = cache_->writer(day_, TileFrame);
+        fed_ = 0;
     }
-    if (!writer->commit())
+    const QRect near = letGo == LetGo::FarBytes ? nearArea() : QRect();
+    for (; fed_ < std::min(last, slots_.size()); ++fed_) {
+        Slot& slot = slots_[fed_];
+        addToPack(slot);
+        if (letGo == LetGo::FarBytes && slot.written && !tiles_[fed_]->geometry().intersects(near))
+            slot.packed.clear();
+    }
+}
+
+// A damaged capture has no bytes, so it is never cached.
+void ThumbnailPage::addToPack(Slot& slot) {
+    if (!slot.stamp)
         return;
+    const thumbcache::PackEntry entry{slot.name, *slot.stamp, slot.scale, slot.decoded, slot.drawn, 0, 0};
+    if (slot.entry && pack_)
+        slot.written = writer_->add(entry, pack_->bytes(*slot.entry));
+    else if (!slot.packed.isEmpty())
+        slot.written = writer_->add(entry, slot.packed);
+}
+
+// Brings the day's pack up to date: the pictures it holds that are still current, and those decoded since,
+// in file order. The page then reads from the new pack and lets go of the bytes it kept.
+void ThumbnailPage::writePack() {
+    feedPack(slots_.size(), LetGo::Nothing);
+    const std::unique_ptr<thumbcache::PackWriter> writer = std::move(writer_);
+    if (!writer || day_.empty() || !writer->commit())
+        return; // nothing new, or the day went to the trash meanwhile
     cache_->trim(day_);
     std::unique_ptr<thumbcache::ThumbnailPack> fresh = cache_->open(day_, TileFrame);
     if (!fresh)
         return;
     for (Slot& slot : slots_) {
         slot.entry = slot.stamp ? fresh->find(slot.name) : nullptr;
+        slot.written.reset();
         if (slot.entry)
             slot.packed.clear();
     }

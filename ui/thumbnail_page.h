@@ -4,8 +4,8 @@
 //
 // A fill makes the tiles of the first screenful first and shows their pictures, then makes the rest in file
 // order while the pictures come in; messages are processed throughout, and tiles that come on screen get
-// their pictures first. Pictures the day's pack holds are not decoded again, and tiles far from the view
-// keep no picture when the pack (or the bytes kept for it) can give it back at once.
+// their pictures first. Pictures the day's pack holds are not decoded again; fresh ones go into the day's
+// next pack as the fill goes. Tiles far from the view keep no picture when a pack can give it back at once.
 #include "controls/tbi_thumb.h"
 #include "core/store_changes.h"
 #include "platform/thumbnail_cache.h"
@@ -25,6 +25,7 @@
 
 class FillErrors;
 class QScrollArea;
+class QTimer;
 
 class ThumbnailPage : public QObject {
 public:
@@ -46,13 +47,16 @@ public:
         TMyNotifyEvent doubleClick;
         // A fill's progress: `done` of `count` tiles made. May be empty.
         std::function<void(std::size_t done, std::size_t count)> progress;
+        // A new tile parent was made (one at the start, another at each clear()). May be empty.
+        std::function<void(QWidget* tileParent)> tileParentMade;
     };
 
     // `cache` may be null: then every visit decodes every capture.
     ThumbnailPage(QScrollArea* box, Hooks hooks, std::unique_ptr<thumbcache::ThumbnailCache> cache);
     ~ThumbnailPage() override;
 
-    QWidget* tileParent() const;
+    // The widget the tiles are children of: a layer over the whole of ScrollBox1's content.
+    QWidget* tileParent() const { return wall_; }
     // The tiles in file order.
     const std::vector<tbi_thumb*>& tiles() const { return tiles_; }
     // Count the tile sets made and the layouts begun, so that a fill or a layout that processed messages can
@@ -66,7 +70,9 @@ public:
     // Flows the tiles in rows from the top-left corner and scrolls to the top; messages are processed after
     // each tile.
     void layOut();
-    // Frees every tile (and anything else the content holds); the day's pack is brought up to date first.
+    // Takes every tile (and anything else the tile parent holds) off the page at once, for a new, empty tile
+    // parent; they are deleted from the event loop shortly after, a slice at a time. The day's pack is
+    // brought up to date first.
     void clear();
     // Adds tiles for captures written to the day on show since its fill, at the end of the flow.
     void appendCaptures(const std::vector<std::string>& paths, FillErrors& errors);
@@ -84,12 +90,14 @@ private:
         std::string path;
         std::string name;
         std::optional<thumbcache::FileStamp> stamp;
+        const thumbcache::PackEntry* known = nullptr; // pack_'s entry of the file, until its stamp is checked
         const thumbcache::PackEntry* entry = nullptr; // current in pack_
-        QByteArray packed;                            // a fresh decode's bytes, until the pack holds them
+        QByteArray packed;                            // a fresh decode's bytes, until a pack holds them
+        std::optional<thumbcache::PackEntry> written; // where writer_ holds the picture
         core::JpegScale scale = core::JpegScale::Full;
         QSize decoded, drawn;
         bool done = false; // the fill has handled the tile
-        bool canGiveBack() const { return entry || !packed.isEmpty(); }
+        bool canGiveBack() const { return entry || written || !packed.isEmpty(); }
     };
 
     void startFill(const std::string& dir);
@@ -97,6 +105,7 @@ private:
     bool takePictures(std::size_t last, std::uint64_t set);
     void handOver();
     void apply(std::size_t index, TilePictureQueue::Result result);
+    void settlePackEntry(Slot& slot, bool fromPack);
     tbi_thumb* makeTile(std::size_t index);
     TilePicture pictureOf(std::size_t index);
     void keepNearPictures();
@@ -109,13 +118,23 @@ private:
     void fitRange(QSize extent);
     // Moves every tile to its place in the flow without scrolling, and fits the range to them.
     void reflow();
+    enum class LetGo { Nothing, FarBytes };
+    void feedPack(std::size_t last, LetGo letGo);
+    void addToPack(Slot& slot);
     void writePack();
+    void makeWall();
+    void retireWall();
+    void deleteRetiredTiles();
 
     QScrollArea* box_;
     Hooks hooks_;
     std::unique_ptr<thumbcache::ThumbnailCache> cache_;
     std::string day_; // the day folder's name
     std::unique_ptr<thumbcache::ThumbnailPack> pack_;
+    // The day's next pack, written in file order as the fill goes once the pack is stale, so that a fresh
+    // picture's bytes need not stay in memory; committed when the fill is over. fed_: the slots it has seen.
+    std::unique_ptr<thumbcache::PackWriter> writer_;
+    std::size_t fed_ = 0;
     std::unique_ptr<TilePictureQueue> queue_;
     std::vector<Slot> slots_;
     std::vector<tbi_thumb*> tiles_;
@@ -125,4 +144,8 @@ private:
     bool packStale_ = false; // the pack lacks pictures the page holds, or holds files the day lost
     std::uint64_t tileSet_ = 0;
     std::uint64_t layoutRun_ = 0;
+    QWidget* wall_ = nullptr;
+    // Tile parents of days no longer shown, out of sight, their tiles deleted a few at a time.
+    std::vector<QWidget*> retired_;
+    QTimer* retiredDeleter_ = nullptr;
 };

@@ -55,9 +55,15 @@ protected:
         const std::vector<QImage> pictures = {Noisy(120, 67, 1), Solid(1, 1, qRgb(1, 2, 3)),
                                               Noisy(122, 92, 2)};
         PackWriter writer(path(), Frame);
+        std::vector<PackEntry> added;
         for (std::size_t i = 0; i < pictures.size(); ++i)
-            writer.add(EntryFor("0" + std::to_string(i) + "-00-00.jpg", pictures[i], 100 + i),
-                       PackPicture(pictures[i]));
+            if (const auto entry =
+                    writer.add(EntryFor("0" + std::to_string(i) + "-00-00.jpg", pictures[i], 100 + i),
+                               PackPicture(pictures[i])))
+                added.push_back(*entry);
+        EXPECT_EQ(added.size(), pictures.size());
+        for (std::size_t i = 0; i < added.size(); ++i) // given back before the pack is committed
+            EXPECT_EQ(UnpackPicture(writer.bytes(added[i]), pictures[i].size()), pictures[i]) << i;
         EXPECT_TRUE(writer.commit());
         return pictures;
     }

@@ -9,6 +9,7 @@
 #include "ui/thumbnail_page.h"
 
 #include <QLabel>
+#include <QPointer>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTimer>
@@ -164,8 +165,11 @@ private slots:
         }
         QVERIFY(recorder.errors.isEmpty());
 
-        // Another day replaces every tile; a day without captures leaves the page empty.
+        // Another day replaces every tile, and the old ones are deleted; a day without captures leaves the
+        // page empty.
+        const QPointer<tbi_thumb> old = Tiles(*form).back();
         Open(DayB);
+        QTRY_VERIFY(old.isNull());
         QCOMPARE(Tiles(*form).size(), size_t(12));
         QCOMPARE(Tiles(*form).front()->PictureWidth(), 240);
         QVERIFY(Tiles(*form).front()->keptPicture().drawn.sizeInBytes() <= 64 * 1024);
@@ -574,6 +578,39 @@ private slots:
         QCOMPARE(tiles.back()->keptPicture().drawn,
                  TilePictureQueue::Decode(tiles.back()->path, ThumbnailPage::TileFrame, false).picture.drawn);
         QVERIFY(recorder.errors.isEmpty());
+        form.reset();
+    }
+
+    // On a first visit, a tile scrolled to after the fill let go of its picture gets it back, exactly, from
+    // the pack being written, without its capture (gone meanwhile) being read again.
+    void farTilesComeBackFromThePackBeingWritten() {
+        TestStore big;
+        for (int i = 0; i < 150; ++i)
+            big.addCapture("2001-04-01/" +
+                               QString::asprintf("%02d-%02d-00.jpg", i / 60, i % 60).toStdString(),
+                           64 + i % 7, 48);
+        form.reset();
+        form = ShownForm(big, recorder);
+        QVERIFY(form);
+        form->ScrollBox1->resize(456, 300);
+        const int far = 75;
+        QImage decoded, back;
+        EveryPass watch([&] {
+            const std::vector<tbi_thumb*> tiles = Tiles(*form);
+            if (tiles.size() < 150 || tiles[120]->PictureWidth() <= 0)
+                return false;
+            decoded =
+                TilePictureQueue::Decode(tiles[far]->path, ThumbnailPage::TileFrame, false).picture.drawn;
+            QFile::remove(QString::fromStdString(tiles[far]->path));
+            QScrollBar* bar = form->ScrollBox1->verticalScrollBar();
+            bar->setValue(tiles[far]->y());
+            back = tiles[far]->keptPicture().drawn;
+            bar->setValue(0);
+            return true;
+        });
+        form->SelectNode(NodeAt(*form, 0));
+        QVERIFY(!decoded.isNull());
+        QCOMPARE(back, decoded);
         form.reset();
     }
 
