@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolButton>
 #include <cmath>
 
@@ -31,12 +32,13 @@ void TQnViewForm::ShowPicture(const std::string& path) {
     if (FClosed)
         return;
     ShowPage(PicturePage);
-    LoadPicture(path);
-    DrawPicture(*ViewJpeg);
+    const std::optional<PicturePrefetch::Fitted> fitted = LoadPicture(path);
+    DrawPicture(*ViewJpeg, fitted ? &*fitted : nullptr);
     FCurrentPicture = path;
     DrawFoundWords();
     FollowOnTimeline();
-    DecodeAhead();
+    // Once the capture is on screen: the decode ahead would otherwise compete with its painting.
+    QTimer::singleShot(0, this, [this] { Guarded([this] { DecodeAhead(); }); });
 }
 
 // The capture at `path` drawn from a reduced-scale decode, in the place and size the whole capture takes;
@@ -58,14 +60,14 @@ void TQnViewForm::ShowPreview(const std::string& path) {
 }
 
 // Draws `picture` (ViewJpeg, or a reduced-scale decode of the same capture) in the display mode in force,
-// at the size ViewJpeg's header gives.
-void TQnViewForm::DrawPicture(TJPEGImage& picture) {
+// at the size ViewJpeg's header gives. `fitted`: the picture already scaled ahead for a fit area.
+void TQnViewForm::DrawPicture(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted) {
     const int w = ViewJpeg->Width();
     const int h = ViewJpeg->Height();
     if (FViewMode == OriginalSize && !(w < ScrollBox2->width() && h < ScrollBox2->height()))
         DrawOriginalSize(picture, w, h);
     else
-        DrawFramedLayout(picture);
+        DrawFramedLayout(picture, fitted);
 }
 
 // A one-to-one copy into the surface's top-left corner, with no clearing and no frame.
@@ -80,7 +82,7 @@ void TQnViewForm::DrawOriginalSize(TJPEGImage& picture, int width, int height) {
 // ring of pixels just outside the capture. Where the placement has no answer (a page without height, an
 // empty picture on a tiny page) nothing is drawn; an inverted placement (a page of 40 pixels or less)
 // leaves the field white.
-void TQnViewForm::DrawFramedLayout(TJPEGImage& picture) {
+void TQnViewForm::DrawFramedLayout(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted) {
     ImagePic->setImageSize(ScrollBox2->width(), ScrollBox2->height());
     const std::optional<core::Rect> placed = CalcPictureRect(*ViewJpeg);
     if (!placed)
@@ -93,7 +95,10 @@ void TQnViewForm::DrawFramedLayout(TJPEGImage& picture) {
         return;
     DrawRectangle(surface, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1, Qt::black);
     QPainter canvas(&surface);
-    picture.StretchDraw(canvas, ToQRect(r));
+    if (fitted && fitted->area == FitAreaAhead() && fitted->at == ToQRect(r))
+        canvas.drawImage(fitted->at.topLeft(), fitted->picture); // scaled ahead: only copied
+    else
+        picture.StretchDraw(canvas, ToQRect(r));
 }
 
 std::optional<core::Rect> TQnViewForm::CalcPictureRect(const TJPEGImage& picture) const {

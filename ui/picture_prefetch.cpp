@@ -1,5 +1,9 @@
 #include "ui/picture_prefetch.h"
 
+#include "core/geometry.h"
+
+#include <QPainter>
+
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -16,12 +20,32 @@ PicturePrefetch::~PicturePrefetch() {
     worker_.join();
 }
 
-void PicturePrefetch::request(const std::string& path) {
+namespace {
+
+// The picture as the page draws it fitted into `area`: scaled here, off the GUI thread, exactly as the page's
+// own StretchDraw would scale it at its place.
+std::optional<PicturePrefetch::Fitted> Fit(TJPEGImage& file, const PicturePrefetch::FitArea& area) {
+    const std::optional<core::Rect> placed = core::FitAndCentre(
+        file.Width(), file.Height(), core::Rect{0, 0, area.size.width(), area.size.height()}, area.margin);
+    if (!placed || placed->width() <= 0 || placed->height() <= 0)
+        return std::nullopt;
+    PicturePrefetch::Fitted fitted{
+        area, QRect(placed->left, placed->top, placed->width(), placed->height()), {}};
+    fitted.picture = QImage(fitted.at.size(), QImage::Format_RGB32);
+    QPainter canvas(&fitted.picture);
+    file.StretchDraw(canvas, QRect(QPoint(0, 0), fitted.at.size()));
+    return fitted;
+}
+
+} // namespace
+
+void PicturePrefetch::request(const std::string& path, std::optional<FitArea> area) {
     {
         const std::lock_guard lock(mutex_);
-        if (path == path_)
+        if (path == path_ && area == area_)
             return; // already held or under way
         path_ = path;
+        area_ = area;
         ++request_;
         started_ = done_ = false;
         picture_.reset();
@@ -29,7 +53,7 @@ void PicturePrefetch::request(const std::string& path) {
     changed_.notify_all();
 }
 
-std::optional<TJPEGImage> PicturePrefetch::take(const std::string& path) {
+std::optional<PicturePrefetch::Picture> PicturePrefetch::take(const std::string& path) {
     std::unique_lock lock(mutex_);
     if (path_.empty() || path != path_)
         return std::nullopt;
@@ -37,7 +61,7 @@ std::optional<TJPEGImage> PicturePrefetch::take(const std::string& path) {
     changed_.wait(lock, [&] { return done_ || request_ != request || stopping_; });
     if (request_ != request || !done_)
         return std::nullopt;
-    std::optional<TJPEGImage> picture = std::move(picture_);
+    std::optional<Picture> picture = std::move(picture_);
     picture_.reset();
     path_.clear();
     return picture;
@@ -61,16 +85,19 @@ void PicturePrefetch::work() {
             return;
         started_ = true;
         const std::uint64_t request = request_;
-        std::optional<TJPEGImage> picture;
+        std::optional<Picture> picture;
         // Nothing met here may end the program, not even a failed allocation while copying the path:
         // an empty result makes the caller load the picture itself and report the failure.
         try {
             const std::string path = path_;
+            const std::optional<FitArea> area = area_;
             lock.unlock();
             picture.emplace();
-            picture->setPerformance(performance_);
-            picture->LoadFromFile(path);
-            picture->DIBNeeded();
+            picture->file.setPerformance(performance_);
+            picture->file.LoadFromFile(path);
+            picture->file.DIBNeeded();
+            if (area)
+                picture->fitted = Fit(picture->file, *area);
         } catch (...) {
             picture.reset();
         }

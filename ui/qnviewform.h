@@ -16,12 +16,13 @@
 #include "platform/text_index.h"
 #include "platform/ttimer.h"
 #include "ui/image_lists.h"
+#include "ui/picture_prefetch.h"
 
 #include <QDate>
 #include <QMainWindow>
 #include <QPersistentModelIndex>
-#include <QStringList>
 #include <QRect>
+#include <QStringList>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -50,7 +51,6 @@ class QToolBar;
 class QToolButton;
 class QTreeView;
 class QUrl;
-class PicturePrefetch;
 class ShowSpeedMenu;
 class TAboutBox;
 class TTimeline;
@@ -338,7 +338,8 @@ public:
     void ConnectFilmCommands();
     void DayStepClick(core::DayMove move);
     void FocusPicturePage();
-    void LoadPicture(const std::string& path);
+    std::optional<PicturePrefetch::Fitted> LoadPicture(const std::string& path);
+    std::optional<PicturePrefetch::FitArea> FitAreaAhead() const;
     void DecodeAhead();
     void FollowOnTimeline();
     void TimelineChosen(int capture, bool final);
@@ -408,8 +409,8 @@ private:
     void CentreOnScreen();
 
     void EmptyStorePrompt();
-    void DrawPicture(TJPEGImage& picture);
-    void DrawFramedLayout(TJPEGImage& picture);
+    void DrawPicture(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted = nullptr);
+    void DrawFramedLayout(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted);
     void DrawOriginalSize(TJPEGImage& picture, int width, int height);
     void ReportException(const char* message) noexcept;
     void Trace(const QByteArray& line) const;

@@ -177,10 +177,30 @@ private slots:
                                                                                              {true, "0/1"},
                                                                                              {true, "0/2"},
                                                                                              {true, "0/3"}}) {
+            QCoreApplication::processEvents(); // the capture a step would show is decoded ahead
             step ? form->BNextClick() : form->BPrevClick();
             QCOMPARE(NameOf(*form, form->SelectedNode()), QString::fromLatin1(shown));
             QCOMPARE(form->ViewJpeg->bitmap(), Decoded(form->FCurrentPicture));
         }
+    }
+
+    // A capture decoded and fitted to the page ahead draws exactly what decoding it on the step draws.
+    void fittedAheadDrawsAsTheStepDoes() {
+        TestStore big;
+        for (const char* time : {"09-00-00", "09-30-00", "10-00-00"})
+            big.addCapture(std::string("2001-01-02/") + time + ".jpg", 1280, 900);
+        form.reset();
+        form = ShownForm(big, recorder);
+        QVERIFY(form);
+        form->SelectNode(Node(*form, "0/0"));
+        for (int i = 0; i < 2; ++i) {
+            QCoreApplication::processEvents(); // the next capture is decoded ahead
+            form->BNextClick();
+            const QImage ahead = form->ImagePic->surface().copy();
+            form->ShowPicture(form->FCurrentPicture); // the same capture decoded on the spot
+            QCOMPARE(ahead, form->ImagePic->surface());
+        }
+        QVERIFY(recorder.errors.isEmpty());
     }
 
     // A capture opened by a double-click on its tile takes the keys at once, though the tree had the focus.
