@@ -103,6 +103,20 @@ class TestThumbnailPage : public QObject {
     }
     // Selects the day and waits for nothing: the fill runs inside the selection.
     void Open(const std::string& day) { form->SelectNode(Day(day)); }
+
+    // A form over a day of 150 small captures in `big`, its page three tiles wide and two rows high; the day
+    // is not opened yet.
+    bool ShowBigDay(TestStore& big) {
+        for (int i = 0; i < 150; ++i)
+            big.addCapture("2001-04-01/" +
+                               QString::asprintf("%02d-%02d-00.jpg", i / 60, i % 60).toStdString(),
+                           64 + i % 7, 48);
+        form.reset();
+        form = ShownForm(big, recorder);
+        if (form)
+            form->ScrollBox1->resize(456, 300);
+        return form != nullptr;
+    }
     // A double-click on the tile's body. QTest leaves the button down after it; the last release clears that,
     // so that later pointer moves are plain moves.
     void DoubleClick(tbi_thumb* tile) {
@@ -543,14 +557,7 @@ private slots:
     // picture once the fill is over, and get it back, exactly, when they are scrolled to.
     void showsTheFirstScreenfulFirst() {
         TestStore big;
-        for (int i = 0; i < 150; ++i)
-            big.addCapture("2001-04-01/" +
-                               QString::asprintf("%02d-%02d-00.jpg", i / 60, i % 60).toStdString(),
-                           64 + i % 7, 48);
-        form.reset();
-        form = ShownForm(big, recorder);
-        QVERIFY(form);
-        form->ScrollBox1->resize(456, 300);
+        QVERIFY(ShowBigDay(big));
         const QRect screen(0, 0, 456, 300);
         std::size_t madeAtFirstScreenful = 0;
         EveryPass watch([&] {
@@ -581,18 +588,11 @@ private slots:
         form.reset();
     }
 
-    // On a first visit, a tile scrolled to after the fill let go of its picture gets it back, exactly, from
-    // the pack being written, without its capture (gone meanwhile) being read again.
+    // On a first visit, a tile that let go of its picture during the fill gets it back, exactly, from the
+    // pack being written when it is scrolled to, without its capture (gone meanwhile) being read again.
     void farTilesComeBackFromThePackBeingWritten() {
         TestStore big;
-        for (int i = 0; i < 150; ++i)
-            big.addCapture("2001-04-01/" +
-                               QString::asprintf("%02d-%02d-00.jpg", i / 60, i % 60).toStdString(),
-                           64 + i % 7, 48);
-        form.reset();
-        form = ShownForm(big, recorder);
-        QVERIFY(form);
-        form->ScrollBox1->resize(456, 300);
+        QVERIFY(ShowBigDay(big));
         const int far = 75;
         QImage decoded, back;
         EveryPass watch([&] {
