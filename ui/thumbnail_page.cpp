@@ -502,6 +502,7 @@ void ThumbnailPage::feedPack(std::size_t last, LetGo letGo) {
 
 // A damaged capture has no bytes, so it is never cached.
 void ThumbnailPage::addToPack(Slot& slot) {
+    slot.written.reset(); // what an earlier writer held is not in this one
     if (!slot.stamp)
         return;
     const thumbcache::PackEntry entry{slot.name, *slot.stamp, slot.scale, slot.decoded, slot.drawn, 0, 0};
@@ -516,15 +517,17 @@ void ThumbnailPage::addToPack(Slot& slot) {
 void ThumbnailPage::writePack() {
     feedPack(slots_.size(), LetGo::Nothing);
     const std::unique_ptr<thumbcache::PackWriter> writer = std::move(writer_);
-    if (!writer || day_.empty() || !writer->commit())
-        return; // nothing new, or the day went to the trash meanwhile
+    const bool committed = writer && !day_.empty() && writer->commit();
+    for (Slot& slot : slots_)
+        slot.written.reset(); // the writer is gone
+    if (!committed)
+        return; // nothing new, the day went to the trash meanwhile, or the cache cannot be written
     cache_->trim(day_);
     std::unique_ptr<thumbcache::ThumbnailPack> fresh = cache_->open(day_, TileFrame);
     if (!fresh)
         return;
     for (Slot& slot : slots_) {
         slot.entry = slot.stamp ? fresh->find(slot.name) : nullptr;
-        slot.written.reset();
         if (slot.entry)
             slot.packed.clear();
     }
