@@ -399,7 +399,8 @@ void ThumbnailPage::clear() {
     errors_ = nullptr;
     lastFile_ = nullptr;
     tiles_.clear();
-    retireWall();
+    if (!wall_->children().isEmpty())
+        retireWall();
     slots_.clear();
     pack_.reset();
     day_.clear();

@@ -70,9 +70,9 @@ public:
     // Flows the tiles in rows from the top-left corner and scrolls to the top; messages are processed after
     // each tile.
     void layOut();
-    // Takes every tile (and anything else the tile parent holds) off the page at once, for a new, empty tile
-    // parent; they are deleted from the event loop shortly after, a slice at a time. The day's pack is
-    // brought up to date first.
+    // Takes every tile (and anything else the tile parent holds) off the page at once: a tile parent that
+    // holds anything is put out of sight for a new, empty one, and what it holds is deleted from the event
+    // loop shortly after, a slice at a time. The day's pack is brought up to date first.
     void clear();
     // Adds tiles for captures written to the day on show since its fill, at the end of the flow.
     void appendCaptures(const std::vector<std::string>& paths, FillErrors& errors);
