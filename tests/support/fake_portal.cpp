@@ -1,0 +1,108 @@
+// A stand-in for the desktop portal on a test's private session bus: it owns org.freedesktop.portal.Desktop
+// and answers Screenshot the way the real one does (a request object named by the caller's token), then
+// behaves as told:
+//   fake_portal refuse | cancel | silent | picture PNG
+// refuse and cancel answer with the portal's codes 2 and 1, silent never answers, picture hands over a copy
+// of PNG (made in this program's own folder under $TMPDIR) as a real screenshot would. Each call and each
+// Close of a request is printed on stdout as a line ("screenshot interactive=false", "close"), so that a
+// test can follow what the client did. "ready" is printed once the name is owned.
+#include <QCoreApplication>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDBusObjectPath>
+#include <QDBusVirtualObject>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QUrl>
+#include <cstdio>
+
+namespace {
+
+void Say(const QString& line) {
+    std::printf("%s\n", qPrintable(line));
+    std::fflush(stdout);
+}
+
+class FakePortal : public QDBusVirtualObject {
+public:
+    FakePortal(QString mode, QString picture) : mode_(std::move(mode)), picture_(std::move(picture)) {}
+
+    QString introspect(const QString&) const override {
+        return QStringLiteral(
+            "<interface name=\"org.freedesktop.portal.Screenshot\">"
+            "<method name=\"Screenshot\"><arg type=\"s\" direction=\"in\"/><arg type=\"a{sv}\" direction=\"in\"/>"
+            "<arg type=\"o\" direction=\"out\"/></method></interface>");
+    }
+
+    bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override {
+        if (message.interface() == QLatin1String("org.freedesktop.portal.Request") &&
+            message.member() == QLatin1String("Close")) {
+            Say(QStringLiteral("close"));
+            connection.send(message.createReply());
+            return true;
+        }
+        if (message.interface() != QLatin1String("org.freedesktop.portal.Screenshot") ||
+            message.member() != QLatin1String("Screenshot") || message.arguments().size() != 2)
+            return false;
+        const QVariantMap options = qdbus_cast<QVariantMap>(message.arguments().at(1));
+        QString sender = message.service().mid(1);
+        sender.replace(QLatin1Char('.'), QLatin1Char('_'));
+        const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/%1/%2")
+                                 .arg(sender, options.value(QStringLiteral("handle_token")).toString());
+        Say(QStringLiteral("screenshot interactive=%1")
+                .arg(options.value(QStringLiteral("interactive")).toBool() ? "true" : "false"));
+        connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
+        if (mode_ == QLatin1String("silent"))
+            return true;
+        QTimer::singleShot(50, [this, path, connection] { respond(path, connection); });
+        return true;
+    }
+
+private:
+    void respond(const QString& path, QDBusConnection connection) {
+        QDBusMessage response =
+            QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
+        QVariantMap results;
+        uint code = mode_ == QLatin1String("cancel") ? 1 : 2;
+        if (mode_ == QLatin1String("picture")) {
+            const QString copy = folder_.filePath(QStringLiteral("screenshot-%1.png").arg(++pictures_));
+            if (QFile::copy(picture_, copy)) {
+                code = 0;
+                results.insert(QStringLiteral("uri"), QUrl::fromLocalFile(copy).toString());
+                Say(QStringLiteral("picture %1").arg(copy));
+            }
+        }
+        response << code << results;
+        connection.send(response);
+    }
+
+    QString mode_;
+    QString picture_;
+    QTemporaryDir folder_;
+    int pictures_ = 0;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    const QString mode = args.value(1);
+    if (!QStringList{"refuse", "cancel", "silent", "picture"}.contains(mode) ||
+        (mode == QLatin1String("picture") && args.size() != 3)) {
+        std::fprintf(stderr, "usage: fake_portal refuse | cancel | silent | picture PNG\n");
+        return 2;
+    }
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    FakePortal portal(mode, args.value(2));
+    if (!bus.registerVirtualObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                                   QDBusConnection::SubPath) ||
+        !bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop"))) {
+        std::fprintf(stderr, "fake_portal: cannot own the portal's name: %s\n", qPrintable(bus.lastError().message()));
+        return 1;
+    }
+    Say(QStringLiteral("ready"));
+    return QCoreApplication::exec();
+}
