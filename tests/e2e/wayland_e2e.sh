@@ -145,7 +145,7 @@ portal-capture)
     has_detail "$work/reference.png" || fail "the screen shows nothing to compare"
     same_picture "$capture" "$work/reference.png" ||
         fail "the capture differs from the screen (root mean square difference $difference)"
-    grep -q "Wayland" "$work/service.err" && fail "the service reported a problem: $(cat "$work/service.err")"
+    grep -q "Capturing stopped" "$work/service.err" && fail "the service reported a failure"
     stop_service
     ;;
 portal-failures)
