@@ -109,20 +109,25 @@ press_down_until_picture() {
 
 case "$scenario" in
 viewer-starts)
-    # Three days of a hundred captures each; every start must show both pages and close by itself.
-    "$mkstore" --out "$app/scrnsav" --days 3 --captures 100 --interval 180 --width 640 --height 360 \
+    # Three days of a hundred captures each; every start must show both pages and close by itself. The
+    # thumbnail cache is emptied before each start, so that every first fill decodes and lasts while the
+    # compositor sizes the new window.
+    "$mkstore" --out "$app/scrnsav" --days 3 --captures 100 --interval 180 --width 1280 --height 720 \
         --seed 1 --today "$today" >/dev/null
     first=$(ls "$app/scrnsav/$today" | head -n 1)
     starts=${WAYLAND_VIEWER_STARTS:-15}
     n=0
     while [ "$n" -lt "$starts" ]; do
         n=$((n + 1))
-        rm -f "$QNVIEW_TRACE"
+        rm -rf "$QNVIEW_TRACE" "$HOME/.cache"
         "$app/qnview" 2>"$work/viewer.err" &
         viewer=$!
         pids="$pids $viewer"
         wait_trace "change 1 $app/scrnsav/$today"
-        press_down_until_picture || fail "start $n: Down did not show the picture page"
+        if ! press_down_until_picture; then
+            kill -0 "$viewer" 2>/dev/null || { code=0; wait "$viewer" || code=$?; fail "start $n: the viewer ended with $code"; }
+            fail "start $n: Down did not show the picture page"
+        fi
         swaymsg -q kill || fail "start $n: no window to close"
         expect_exit_0 "$viewer"
         [ "$(tail -n 1 "$QNVIEW_TRACE")" = close ] || fail "start $n: the close handler did not run"
