@@ -5,6 +5,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
+#include <QTimeZone>
 
 namespace status {
 

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QStatusBar>
 #include <QMenu>
 #include <QTimeZone>
 
