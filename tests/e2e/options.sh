@@ -46,6 +46,13 @@ done
 
 run "$capture" --help
 case "$out" in *--settings*) ;; *) fail "qnview-capture --help lacks --settings" ;; esac
+# It says how this session's screen is read.
+for session in x11:X11 wayland:Wayland; do
+    export XDG_SESSION_TYPE="${session%:*}"
+    run "$capture" --help
+    case "$out" in *"In this session: ${session#*:}"*) ;; *) fail "--help in a ${session%:*} session: $out" ;; esac
+done
+unset XDG_SESSION_TYPE
 
 run "$qnview" --store "$work/missing"
 [ "$code" -eq 1 ] || fail "--store of a missing folder: exit code $code"

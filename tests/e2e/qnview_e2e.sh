@@ -2,9 +2,9 @@
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
-#   (XDIGEST: for fullscreen; QNVIEW_CAPTURE: for find)
+#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise and pause)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, find, installed (which installs the build named by $QNVIEW_BUILD_DIR with
+# fullscreen, film, live, refresh, trash, find, recognise, pause, installed (which installs the build named by $QNVIEW_BUILD_DIR with
 # $CMAKE_COMMAND).
 set -eu
 
@@ -14,6 +14,7 @@ mkstore=$3
 peer=$4
 xclose=$5
 xdigest=${6:-}
+text_window=${6:-} # the sixth program is xdigest for fullscreen, text_window for recognise
 service=${7:-}
 
 work=$(cd "$(mktemp -d)" && pwd -P)
@@ -269,6 +270,45 @@ fullscreen)
     check_top_row_reveal picture
     close_viewer
     ;;
+recognise)
+    # A window shows three lines of words and the capture service runs with a 5 s interval: while it runs,
+    # --search finds every word in a capture of today, and Find in the viewer started on the store then
+    # shows the newest capture that holds one.
+    words="walrus marmalade trombone periscope quarantine lantern saxophone glacier tapestry"
+    "$text_window" Words "walrus marmalade trombone" "periscope quarantine lantern" \
+        "saxophone glacier tapestry" &
+    pids="$pids $!"
+    wait_window Words
+    mkdir -p "$HOME/.config/Korvex"
+    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$app/scrnsav" 2>"$work/service" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    # The first capture is written 5 s after the start; Tesseract's start and one reading of a screen of
+    # three lines take a few seconds on its one idle-priority thread, and up to ten times that under the
+    # sanitizers on a busy machine: 120 s holds that with room, while the code that never reads fails it.
+    deadline=$(($(date +%s) + 120))
+    for word in $words; do
+        until "$service" --search "$word" --store "$app/scrnsav" >"$work/hits" 2>"$work/search"; do
+            [ "$(date +%s)" -lt "$deadline" ] ||
+                fail "the running service did not index \"$word\": $(cat "$work/search" "$work/service")"
+            sleep 1
+        done
+        cut -f 2 "$work/hits" | grep -q "^$today " || fail "\"$word\" found in no capture of today"
+    done
+    kill -TERM "$service_pid"
+    wait "$service_pid" || fail "the service did not end cleanly on SIGTERM"
+    "$service" --search tapestry --store "$app/scrnsav" >"$work/hits" || fail "the hits are gone"
+    newest=$(head -n 1 "$work/hits" | cut -f 1)
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_key ctrl+f
+    xdotool type --delay 30 tapestry
+    xdotool key Return
+    wait_trace "change 2 $newest"
+    close_viewer
+    ;;
 installed)
     # The programs as installed into a prefix of their own: the first start finds no store and asks;
     # "Yes" starts the capture service with its settings open; its first capture creates the store in
@@ -418,6 +458,42 @@ find)
     xdotool key Return
     wait_trace "change 2 $app/scrnsav/$today/$last"
     close_viewer
+    ;;
+pause)
+    # The real capture service, capturing every 5 s into the viewer's store; the viewer's Program menu, by
+    # its keys, pauses it: the status bar's section follows, and no capture comes while paused. Resume brings
+    # the captures back; Pause for 15 minutes shows its end.
+    make_store
+    mkdir -p "$HOME/.config/Korvex"
+    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$app/scrnsav" 2>"$work/service-log" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    timeout 30 sh -c "until [ -S '$XDG_RUNTIME_DIR/TKorvexSvr' ]; do sleep 0.1; done" ||
+        fail "the service does not listen: $(cat "$work/service-log")"
+    captures() { ls "$app/scrnsav/$today" | grep -c '\.jpg$'; }
+    start_viewer
+    wait_window "$title"
+    wait_trace "capture-service capturing"
+    press_key alt+p
+    xdotool key p
+    wait_trace "capture-service paused"
+    sleep 1 # a capture being written when the pause came
+    paused=$(captures)
+    sleep 12
+    [ "$(captures)" -eq "$paused" ] || fail "captured while paused"
+    press_key alt+p
+    xdotool key u
+    timeout 30 sh -c "until [ \$(grep -cx 'capture-service capturing' '$QNVIEW_TRACE') -ge 2 ]; do sleep 0.1; done" ||
+        fail "Resume did not show"
+    timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt $paused ]; do sleep 0.2; done" ||
+        fail "no capture after Resume"
+    press_key alt+p
+    xdotool key 1
+    wait_trace "capture-service paused-until"
+    close_viewer
+    kill "$service_pid"
+    wait "$service_pid" || fail "the service ended badly: $(cat "$work/service-log")"
     ;;
 *)
     fail "unknown scenario"

@@ -7,6 +7,8 @@
 #                    start shows the thumbnail page, then (Down) the picture page, and closes cleanly
 #   portal-capture   the capture service through the real desktop portal: its capture holds what a grim
 #                    grab of the same screen holds, the portal's file is gone, pgrep -x finds the service
+#   pause            the viewer's Program menu pauses and resumes the capture service (real portal): its
+#                    status bar follows, and no capture comes while paused
 #   portal-failures  a stand-in portal that hands over a picture, refuses, or never answers, and no portal
 #                    at all: the picture is written and its file removed; each failure is reported once
 #                    with what to do, and retried
@@ -107,6 +109,22 @@ press_down_until_picture() {
     return 1
 }
 
+# Waits (at most $3 seconds) until the trace holds the line $1 at least $2 times.
+wait_trace_count() {
+    timeout "$3" sh -c "until [ \$(grep -cxF -- '$1' '$QNVIEW_TRACE') -ge $2 ]; do sleep 0.1; done"
+}
+
+# Alt+P, then key $1 in the Program menu, until the trace holds line $2 at least $3 times (the menu is
+# closed with Escape before a new try, should a key have been lost).
+program_menu() {
+    for attempt in 1 2 3; do
+        wtype -s 300 -M alt -k p -m alt -s 300 -k "$1"
+        wait_trace_count "$2" "$3" 5 && return 0
+        wtype -s 300 -k Escape -s 100 -k Escape
+    done
+    fail "Program menu, key $1: no trace line \"$2\""
+}
+
 case "$scenario" in
 viewer-starts)
     # Three days of a hundred captures each; every start must show both pages and close by itself. The
@@ -135,6 +153,9 @@ viewer-starts)
     echo "viewer: $n starts, each showed both pages and closed"
     ;;
 portal-capture)
+    # The wlroots portal writes every screenshot to this fixed path (the tests that take them hold a lock):
+    # none may be left once the service has read its picture.
+    rm -f /tmp/out.png
     # Something on the screen that stays still: the viewer over a small store of its own.
     "$mkstore" --out "$app/scrnsav" --days 1 --captures 12 --seed 2 --today "$today" >/dev/null
     "$app/qnview" 2>"$work/viewer.err" &
@@ -150,6 +171,40 @@ portal-capture)
     has_detail "$work/reference.png" || fail "the screen shows nothing to compare"
     same_picture "$capture" "$work/reference.png" ||
         fail "the capture differs from the screen (root mean square difference $difference)"
+    grep -q "Capturing stopped" "$work/service.err" && fail "the service reported a failure"
+    stop_service
+    ;;
+pause)
+    # The real capture service through the real portal, every 5 s into the viewer's store. Pause capturing
+    # in the viewer's Program menu reaches it: the status bar's section follows and no capture comes; Resume
+    # capturing brings the captures back.
+    "$mkstore" --out "$app/scrnsav" --days 1 --captures 3 --width 640 --height 360 --seed 1 \
+        --today "$today" >/dev/null
+    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$app/scrnsav" >"$work/service.log" 2>"$work/service.err" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    timeout 30 sh -c "until [ -S '$XDG_RUNTIME_DIR/TKorvexSvr' ]; do sleep 0.1; done" ||
+        fail "the service does not listen"
+    captures() { ls "$app/scrnsav/$today" | grep -c '\.jpg$'; }
+    "$app/qnview" 2>"$work/viewer.err" &
+    viewer=$!
+    pids="$pids $viewer"
+    wait_trace "change 1 $app/scrnsav/$today"
+    wait_trace "capture-service capturing"
+    before=$(captures)
+    timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt $before ]; do sleep 0.2; done" ||
+        fail "no capture before the pause"
+    program_menu p "capture-service paused" 1
+    sleep 1 # a capture being taken when the pause came
+    paused=$(captures)
+    sleep 11
+    [ "$(captures)" -eq "$paused" ] || fail "captured while paused"
+    program_menu u "capture-service capturing" 2
+    timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt $paused ]; do sleep 0.2; done" ||
+        fail "no capture after Resume"
+    swaymsg -q kill || fail "no window to close"
+    expect_exit_0 "$viewer"
     grep -q "Capturing stopped" "$work/service.err" && fail "the service reported a failure"
     stop_service
     ;;

@@ -187,6 +187,16 @@ until [ -S "$runtime/pipewire-0" ]; do
     sleep 0.05
 done
 
+# The desktop portal is running by the time a desktop session's programs start; here it is started on
+# demand, which on a loaded machine can take longer than a program gives its first request.
+if [ "$portal" -eq 1 ]; then
+    for attempt in 1 2; do
+        $drop dbus-send --session --print-reply --reply-timeout=30000 --dest=org.freedesktop.portal.Desktop \
+            /org/freedesktop/portal/desktop org.freedesktop.DBus.Properties.Get \
+            string:org.freedesktop.portal.Screenshot string:version >/dev/null 2>&1 && break
+    done
+fi
+
 export QT_QPA_PLATFORM=wayland
 status=0
 $drop "$@" || status=$?
