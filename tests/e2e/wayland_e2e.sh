@@ -64,8 +64,10 @@ expect_exit_0() {
     [ "$code" -eq 0 ] || fail "process $1: exit code $code"
 }
 
+# Every 5 s; text recognition waits, which here would only slow the service's end (a recognition under way
+# is finished first).
 start_service() {
-    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\n' >"$HOME/.config/Korvex/qnview-capture.conf"
     "$service" --store "$work/captured" >"$work/service.log" 2>"$work/service.err" &
     service_pid=$!
     pids="$pids $service_pid"
@@ -155,7 +157,7 @@ viewer-starts)
 portal-capture)
     # The wlroots portal writes every screenshot to this fixed path (the tests that take them hold a lock):
     # none may be left once the service has read its picture.
-    rm -f /tmp/out.png
+    rm -f /tmp/out.png 2>/dev/null || true
     # Something on the screen that stays still: the viewer over a small store of its own.
     "$mkstore" --out "$app/scrnsav" --days 1 --captures 12 --seed 2 --today "$today" >/dev/null
     "$app/qnview" 2>"$work/viewer.err" &
@@ -180,7 +182,7 @@ pause)
     # capturing brings the captures back.
     "$mkstore" --out "$app/scrnsav" --days 1 --captures 3 --width 640 --height 360 --seed 1 \
         --today "$today" >/dev/null
-    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\n' >"$HOME/.config/Korvex/qnview-capture.conf"
     "$service" --store "$app/scrnsav" >"$work/service.log" 2>"$work/service.err" &
     service_pid=$!
     pids="$pids $service_pid"
