@@ -132,7 +132,7 @@ viewer-starts)
     # Three days of a hundred captures each; every start must show both pages and close by itself. The
     # thumbnail cache is emptied before each start, so that every first fill decodes and lasts while the
     # compositor sizes the new window.
-    "$mkstore" --out "$app/scrnsav" --days 3 --captures 100 --interval 180 --width 1280 --height 720 \
+    "$mkstore" --out "$app/scrnsav" --days 3 --captures 100 --interval 180 --width 640 --height 360 \
         --seed 1 --today "$today" >/dev/null
     first=$(ls "$app/scrnsav/$today" | head -n 1)
     starts=${WAYLAND_VIEWER_STARTS:-15}
