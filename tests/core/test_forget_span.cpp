@@ -27,10 +27,7 @@ TEST(ForgetSpan, CapturesWithinTheSpanBothEndsIncluded) {
         KeySpan span;
         std::vector<std::int64_t> expected;
     } const cases[] = {
-        {{10, 20}, {10, 15, 20}},
-        {{0, 100}, {5, 9, 10, 15, 20, 21, 3}},
-        {{11, 14}, {}},
-        {{21, 21}, {21}},
+        {{10, 20}, {10, 15, 20}}, {{0, 100}, {5, 9, 10, 15, 20, 21, 3}}, {{11, 14}, {}}, {{21, 21}, {21}},
         {{22, 30}, {}},
     };
     for (const Case& c : cases)

@@ -98,7 +98,8 @@ private slots:
         };
         QVERIFY(folded());
         QVERIFY(finder->FindStatus->isVisible());
-        QVERIFY2(finder->FindStatus->text().contains(QLatin1String("1 of 2")), qPrintable(finder->FindStatus->text()));
+        QVERIFY2(finder->FindStatus->text().contains(QLatin1String("1 of 2")),
+                 qPrintable(finder->FindStatus->text()));
 
         // F3 steps to the older hit, Shift+F3 back; the window's keys work while the field has the focus,
         // and the list stays folded.
