@@ -1,5 +1,7 @@
 #include "platform/thumbnail_cache.h"
 
+#include "platform/private_files.h"
+
 #include <QBuffer>
 #include <QCryptographicHash>
 #include <QDir>
@@ -319,7 +321,9 @@ QImage ThumbnailPack::picture(const PackEntry& entry) const {
 
 PackWriter::PackWriter(const std::string& path, const core::Rect& frame) : file_(Native(path)) {
     file_.setDirectWriteFallback(false);
-    if (!file_.open(QIODevice::WriteOnly)) {
+    // The pictures are of private screens: the pack is its owner's alone, whatever the umask.
+    if (!file_.open(QIODevice::WriteOnly) ||
+        !file_.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
         failed_ = true;
         return;
     }
@@ -432,9 +436,7 @@ std::unique_ptr<ThumbnailPack> ThumbnailCache::open(std::string_view day, const 
 
 std::unique_ptr<PackWriter> ThumbnailCache::writer(std::string_view day, const core::Rect& frame) const {
     // The pictures are of private screens: the cache's folders are the user's alone.
-    QDir().mkpath(QFileInfo(Native(root_)).absolutePath());
-    ::mkdir(root_.c_str(), 0700);
-    ::mkdir(storeRoot_.c_str(), 0700);
+    privatefiles::MakeFolders(storeRoot_);
     return std::make_unique<PackWriter>(packPath(day), frame);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/show_speed_menu.h"
 
 #include "core/show_speed.h"
+#include "platform/private_files.h"
 #include "ui/named.h"
 
 #include <QAction>
@@ -56,7 +57,9 @@ void ShowSpeedMenu::setPeriod(int periodMs) {
     if (periodMs == period_)
         return;
     period_ = periodMs;
-    Settings().setValue(SettingsKey, period_);
+    QSettings settings = Settings();
+    privatefiles::KeepSettingsPrivate(settings);
+    settings.setValue(SettingsKey, period_);
     emit periodChanged(period_);
 }
 

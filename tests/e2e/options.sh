@@ -1,6 +1,7 @@
 #!/bin/sh
-# Both programs answer --help and --version without a display, and the viewer refuses a --store folder
-# that is not there with a message instead of a crash.
+# Both programs answer --help and --version without a display, refuse a command line they cannot read
+# with one line naming the problem and exit status 2 (before any display is needed), and the viewer
+# refuses a --store folder that is not there with a message instead of a crash.
 #   options.sh QNVIEW QNVIEW_CAPTURE VERSION
 set -eu
 
@@ -43,6 +44,28 @@ for program in "$qnview" "$capture"; do
     run "$program" -platform xcb --version
     [ "$out" = "$name $version" ] || fail "$name -platform xcb --version: $out"
 done
+
+# refused PROGRAM ARGS... -- WORD: exit status 2 and one line on stderr that names WORD.
+refused() {
+    args=""
+    while [ "$1" != -- ]; do args="$args $1"; shift; done
+    word=$2
+    # shellcheck disable=SC2086
+    run $args
+    [ "$code" -eq 2 ] || fail "$args: exit code $code, expected 2: $err"
+    [ "$(printf '%s\n' "$err" | wc -l)" -eq 1 ] || fail "$args: more than one line: $err"
+    case "$err" in *"$word"*) ;; *) fail "$args: the message does not name $word: $err" ;; esac
+}
+
+for program in "$qnview" "$capture"; do
+    refused "$program" --bogus -- bogus
+    refused "$program" -bogus -- bogus
+    refused "$program" --version --bogus -- bogus
+    refused "$program" -platform xcb --bogus -- bogus
+    refused "$program" --store -- store
+    refused "$program" stray -- stray
+done
+refused "$capture" --search -- search
 
 run "$capture" --help
 case "$out" in *--settings*) ;; *) fail "qnview-capture --help lacks --settings" ;; esac

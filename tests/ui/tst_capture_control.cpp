@@ -1,7 +1,7 @@
 // The capture service in the viewer, on the offscreen platform: the status bar's section and the Program
-// menu's pause and resume commands, against a fake service on the link's socket that records the request
-// lines and answers as told; with no service, with one that answers, pauses and resumes, and with one that
-// takes the request but never answers.
+// menu's pause, resume and forget commands, against a fake service on the link's socket that records the
+// request lines and answers as told; with no service, with one that answers, pauses and resumes, and with one
+// that takes the request but never answers.
 #include "form_fixture.h"
 #include "platform/capture_pause.h"
 #include "ui/capture_control.h"
@@ -10,8 +10,8 @@
 #include <QLabel>
 #include <QLocalServer>
 #include <QLocalSocket>
-#include <QStatusBar>
 #include <QMenu>
+#include <QStatusBar>
 #include <QTimeZone>
 
 using core::link::ServiceState;
@@ -81,8 +81,8 @@ class TestCaptureControl : public QObject {
     // The enabled state of Pause capturing, the three Pause for, and Resume capturing, as five digits.
     QString Enabled() const {
         QString marks;
-        for (const char* name :
-             {"MPauseCapture", "MPauseCapture15", "MPauseCapture60", "MPauseCaptureTomorrow", "MResumeCapture"})
+        for (const char* name : {"MPauseCapture", "MPauseCapture15", "MPauseCapture60",
+                                 "MPauseCaptureTomorrow", "MResumeCapture"})
             marks += Command(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
         return marks;
     }
@@ -130,28 +130,64 @@ private slots:
         const QByteArray sent = Send("MPauseCapture15", service);
         QVERIFY2(sent.startsWith("QNLINK 1 PAUSE-UNTIL ") && sent.endsWith('\n'), sent);
         QVERIFY(qAbs(sent.mid(21).trimmed().toLongLong() - end) <= 2);
-        QTRY_COMPARE(Section(), QStringLiteral("Paused until ") + now.addSecs(900).toString(QStringLiteral("HH:mm")));
+        QTRY_COMPARE(Section(),
+                     QStringLiteral("Paused until ") + now.addSecs(900).toString(QStringLiteral("HH:mm")));
         QCOMPARE(Enabled(), QStringLiteral("11111"));
 
         const QByteArray hour = Send("MPauseCapture60", service);
         QVERIFY(qAbs(hour.mid(21).trimmed().toLongLong() - now.addSecs(3600).toSecsSinceEpoch()) <= 2);
-        QCOMPARE(Send("MPauseCaptureTomorrow", service),
-                 "QNLINK 1 PAUSE-UNTIL " +
-                     QByteArray::number(
-                         PauseEnd(QDateTime::currentDateTime(), PauseSpan::UntilTomorrow).toSecsSinceEpoch()) +
-                     "\n");
+        QCOMPARE(
+            Send("MPauseCaptureTomorrow", service),
+            "QNLINK 1 PAUSE-UNTIL " +
+                QByteArray::number(
+                    PauseEnd(QDateTime::currentDateTime(), PauseSpan::UntilTomorrow).toSecsSinceEpoch()) +
+                "\n");
 
         service.reply = "QNLINK 1 STATUS capturing X11 1765895940 -\n";
         QCOMPARE(Send("MResumeCapture", service), QByteArray("QNLINK 1 RESUME\n"));
         QTRY_VERIFY(Section().startsWith(QStringLiteral("Capturing (X11), last at ")));
         QCOMPARE(Enabled(), QStringLiteral("11110"));
-        QCOMPARE(ServiceTrace(), QByteArrayList({"capture-service capturing", "capture-service paused",
-                                                 "capture-service paused-until", "capture-service capturing"}));
+        QCOMPARE(ServiceTrace(),
+                 QByteArrayList({"capture-service capturing", "capture-service paused",
+                                 "capture-service paused-until", "capture-service capturing"}));
     }
 
     // A service that takes the line and never answers holds nothing up: the request returns at once (the
     // fake service, on this same thread, has not even read its line yet), and once the wait is over the
     // section says so. A service that ends is seen at the next look.
+    // Forgetting the last minutes: the question names the span and the number of captures the viewer finds
+    // in the store; only a Yes sends the span's start to the service.
+    void forgetAsksFirstThenTellsTheService() {
+        const QDateTime now = QDateTime::currentDateTime();
+        const QByteArray recent =
+            (now.addSecs(-60).toString(QStringLiteral("yyyy-MM-dd/HH-mm-ss")) + QStringLiteral(".jpg"))
+                .toUtf8();
+        store->addCapture(recent.constData());
+        FakeService service(linkFolder);
+        QVERIFY(!Command("MForget15")->isEnabled());
+        form->Capture->start(50);
+        QTRY_VERIFY(Command("MForget15")->isEnabled());
+        QVERIFY(Command("MForget5")->isEnabled() && Command("MForget60")->isEnabled());
+        form->Capture->start(60'000);
+
+        recorder.answerTrash = false;
+        Command("MForget15")->trigger();
+        QCOMPARE(recorder.trashQuestions.size(), 1);
+        const QString question = recorder.trashQuestions.last();
+        QVERIFY2(question.contains(QLatin1String("last 15 minutes")) &&
+                     question.contains(QLatin1String("1 capture,")) &&
+                     question.contains(now.addSecs(-900).toString(QStringLiteral("HH:mm"))),
+                 qPrintable(question));
+        QTest::qWait(200);
+        for (const QByteArray& request : service.requests)
+            QVERIFY2(!request.startsWith("QNLINK 1 FORGET"), request);
+
+        recorder.answerTrash = true;
+        const QByteArray sent = Send("MForget15", service);
+        QVERIFY2(sent.startsWith("QNLINK 1 FORGET ") && sent.endsWith('\n'), sent);
+        QVERIFY(qAbs(sent.mid(16).trimmed().toLongLong() - now.addSecs(-900).toSecsSinceEpoch()) <= 2);
+    }
+
     void silentServiceBlocksNothing() {
         auto service = std::make_unique<FakeService>(linkFolder);
         service->reply.clear();
@@ -186,7 +222,8 @@ private slots:
             {{ServiceState::Paused, "X11", std::nullopt, t + 900, ""}, "Paused until 14:35"},
             {{ServiceState::Paused, "X11", std::nullopt, std::nullopt, ""}, "Paused"},
             {{ServiceState::Idle, "X11", std::nullopt, std::nullopt, ""}, "Not capturing while you are away"},
-            {{ServiceState::Failing, "X11", std::nullopt, std::nullopt, "No screen"}, "Not capturing: No screen"},
+            {{ServiceState::Failing, "X11", std::nullopt, std::nullopt, "No screen"},
+             "Not capturing: No screen"},
             {{ServiceState::Locked, "X11", std::nullopt, std::nullopt, ""}, "Paused: the screen is locked"},
         };
         for (const Case& c : cases)

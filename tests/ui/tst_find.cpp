@@ -1,5 +1,6 @@
 // Find in the viewer: Ctrl+F over a store with a text index (written through the index itself), hits listed
-// newest first as the person types, Enter and F3 / Shift+F3 showing the captures with the words outlined,
+// newest first as the person types, Enter and F3 / Shift+F3 showing the captures with the words outlined
+// and the list folded away so that the capture stays in view, Down and typing bringing the list back,
 // Escape leaving the capture shown; and a store without an index.
 #include "form_fixture.h"
 
@@ -79,21 +80,61 @@ private slots:
         QCOMPARE(finder->FindHits->count(), 0);
         finder->FindEdit->setText(QStringLiteral("invoice"));
 
-        // Enter shows the newest hit: its capture selected in the tree, on the picture page, words outlined.
+        // The list covers much of the picture while the person types.
+        QVERIFY(finder->FindHits->isVisible());
+        QVERIFY(finder->height() > form->height() / 3);
+
+        // Enter shows the newest hit: its capture selected in the tree, on the picture page, words outlined;
+        // the list folds away to the field and a line naming the hit, leaving the capture in view.
         QTest::keyClick(finder->FindEdit, Qt::Key_Return);
         QCOMPARE(form->SelectedNode(), NodeAt(*form, 1, 0));
         QCOMPARE(form->FCurrentPicture, store.path("2026-05-02/09-00-00.jpg"));
         QCOMPARE(form->ActivePageName(), QLatin1String(TQnViewForm::PicturePage));
         const int outlined = OutlinePixels(*form);
         QVERIFY(outlined > 0);
+        const auto folded = [&] {
+            return !finder->FindHits->isVisible() && finder->isVisible() && finder->FindEdit->isVisible() &&
+                   finder->height() < form->height() / 8;
+        };
+        QVERIFY(folded());
+        QVERIFY(finder->FindStatus->isVisible());
+        QVERIFY2(finder->FindStatus->text().contains(QLatin1String("1 of 2")),
+                 qPrintable(finder->FindStatus->text()));
 
-        // F3 steps to the older hit, Shift+F3 back; the window's keys work while the field has the focus.
+        // F3 steps to the older hit, Shift+F3 back; the window's keys work while the field has the focus,
+        // and the list stays folded.
         QTest::keyClick(form.get(), Qt::Key_F3);
         QCOMPARE(form->SelectedNode(), NodeAt(*form, 0, 0));
         QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
         QVERIFY(OutlinePixels(*form) > 0);
+        QVERIFY(folded());
+        QVERIFY(finder->FindStatus->text().contains(QLatin1String("2 of 2")));
         QTest::keyClick(form.get(), Qt::Key_F3, Qt::ShiftModifier);
         QCOMPARE(form->SelectedNode(), NodeAt(*form, 1, 0));
+        QVERIFY(folded());
+
+        // Down in the field brings the list back, without moving on; Down again steps as before.
+        QTest::keyClick(finder->FindEdit, Qt::Key_Down);
+        QVERIFY(finder->FindHits->isVisible() && !finder->FindStatus->isVisible());
+        QCOMPARE(finder->FindHits->currentRow(), 0);
+        QTest::keyClick(finder->FindEdit, Qt::Key_Down);
+        QCOMPARE(finder->FindHits->currentRow(), 1);
+        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        // Enter in the list shows its hit and folds it; a click on a hit does the same; typing unfolds.
+        finder->FindHits->setFocus();
+        QTest::keyClick(finder->FindHits, Qt::Key_Return);
+        QVERIFY(folded());
+        QTest::keyClick(finder->FindEdit, Qt::Key_Up);
+        QVERIFY(finder->FindHits->isVisible());
+        const QRect second = finder->FindHits->visualItemRect(finder->FindHits->item(0));
+        QTest::mouseClick(finder->FindHits->viewport(), Qt::LeftButton, {}, second.center());
+        QCOMPARE(form->FCurrentPicture, store.path("2026-05-02/09-00-00.jpg"));
+        QVERIFY(folded());
+        QTest::keyClicks(finder->FindEdit, QStringLiteral(" "));
+        QVERIFY(finder->FindHits->isVisible());
+        finder->FindEdit->setText(QStringLiteral("invoice"));
+        QTest::keyClick(finder->FindEdit, Qt::Key_Return);
+        QVERIFY(folded());
 
         // Another capture shown from the tree carries no outline.
         form->SelectNode(NodeAt(*form, 0, 1));
