@@ -2,10 +2,10 @@
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
-#   (XDIGEST: for fullscreen; QNVIEW_CAPTURE: for find and archived)
+#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise and archived)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, find, archived, installed (which installs the build named by $QNVIEW_BUILD_DIR with
-# $CMAKE_COMMAND).
+# fullscreen, film, live, refresh, trash, find, recognise, archived, installed (which installs the build named by
+# $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
 scenario=$1
@@ -14,6 +14,7 @@ mkstore=$3
 peer=$4
 xclose=$5
 xdigest=${6:-}
+text_window=${6:-} # the sixth program is xdigest for fullscreen, text_window for recognise
 service=${7:-}
 
 work=$(cd "$(mktemp -d)" && pwd -P)
@@ -267,6 +268,45 @@ fullscreen)
     press_key Down
     timeout 30 sh -c "until grep -q '^change 2 ' '$QNVIEW_TRACE'; do sleep 0.1; done" || fail "Down selected no capture"
     check_top_row_reveal picture
+    close_viewer
+    ;;
+recognise)
+    # A window shows three lines of words and the capture service runs with a 5 s interval: while it runs,
+    # --search finds every word in a capture of today, and Find in the viewer started on the store then
+    # shows the newest capture that holds one.
+    words="walrus marmalade trombone periscope quarantine lantern saxophone glacier tapestry"
+    "$text_window" Words "walrus marmalade trombone" "periscope quarantine lantern" \
+        "saxophone glacier tapestry" &
+    pids="$pids $!"
+    wait_window Words
+    mkdir -p "$HOME/.config/Korvex"
+    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$app/scrnsav" 2>"$work/service" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    # The first capture is written 5 s after the start; Tesseract's start and one reading of a screen of
+    # three lines take a few seconds on its one idle-priority thread, and up to ten times that under the
+    # sanitizers on a busy machine: 120 s holds that with room, while the code that never reads fails it.
+    deadline=$(($(date +%s) + 120))
+    for word in $words; do
+        until "$service" --search "$word" --store "$app/scrnsav" >"$work/hits" 2>"$work/search"; do
+            [ "$(date +%s)" -lt "$deadline" ] ||
+                fail "the running service did not index \"$word\": $(cat "$work/search" "$work/service")"
+            sleep 1
+        done
+        cut -f 2 "$work/hits" | grep -q "^$today " || fail "\"$word\" found in no capture of today"
+    done
+    kill -TERM "$service_pid"
+    wait "$service_pid" || fail "the service did not end cleanly on SIGTERM"
+    "$service" --search tapestry --store "$app/scrnsav" >"$work/hits" || fail "the hits are gone"
+    newest=$(head -n 1 "$work/hits" | cut -f 1)
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_key ctrl+f
+    xdotool type --delay 30 tapestry
+    xdotool key Return
+    wait_trace "change 2 $newest"
     close_viewer
     ;;
 installed)
