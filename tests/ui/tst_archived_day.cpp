@@ -3,6 +3,7 @@
 // a JPEG day and the archived one, and a damaged archive, all on the offscreen platform.
 #include "capture/day_archiver.h"
 #include "controls/tbi_thumb.h"
+#include "core/dirsearch.h"
 #include "form_fixture.h"
 
 #include <QApplication>
