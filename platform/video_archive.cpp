@@ -285,10 +285,34 @@ struct ArchiveReader::Impl {
         return !key || *key <= index.frames[*position].timestampMs;
     }
 
+    void open() {
+        if (int rc = avformat_open_input(&in.p, path.c_str(), av_find_input_format("matroska"), nullptr); rc < 0)
+            Fail("cannot open the video", path, rc);
+        if (int rc = avformat_find_stream_info(in.p, nullptr); rc < 0)
+            Fail("cannot read the video's streams", path, rc);
+        const AVCodec* codec = nullptr;
+        stream = av_find_best_stream(in.p, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (stream < 0 || !codec)
+            Fail("no video stream that can be decoded", path, stream < 0 ? stream : 0);
+        ctx.p = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx.p, in.p->streams[stream]->codecpar);
+        ctx.p->pkt_timebase = in.p->streams[stream]->time_base;
+        ctx.p->thread_count = 1; // one frame out for each packet in: random access waits for no pipeline
+        if (int rc = avcodec_open2(ctx.p, codec, nullptr); rc < 0)
+            Fail("cannot open the decoder", path, rc);
+        position.reset();
+        drained = false;
+    }
+
     void seekTo(std::size_t i) {
         const int rc = av_seek_frame(in.p, stream, index.frames[i].timestampMs, AVSEEK_FLAG_BACKWARD);
-        if (rc < 0)
-            Fail("cannot seek to the capture " + index.frames[i].name, path, rc);
+        if (rc < 0) {
+            // A video cut short has lost its index of keyframes (written at its end): read it from the start.
+            avformat_close_input(&in.p);
+            avcodec_free_context(&ctx.p);
+            open();
+            return;
+        }
         avcodec_flush_buffers(ctx.p);
         position.reset();
         drained = false;
@@ -360,24 +384,10 @@ struct ArchiveReader::Impl {
 
 ArchiveReader::ArchiveReader(const std::string& videoPath, core::ArchiveIndex index) : d_(std::make_unique<Impl>()) {
     QuietLibraries();
-    Impl& d = *d_;
-    d.path = videoPath;
-    d.index = std::move(index);
-    if (int rc = avformat_open_input(&d.in.p, videoPath.c_str(), av_find_input_format("matroska"), nullptr); rc < 0)
-        Fail("cannot open the video", videoPath, rc);
-    if (int rc = avformat_find_stream_info(d.in.p, nullptr); rc < 0)
-        Fail("cannot read the video's streams", videoPath, rc);
-    const AVCodec* codec = nullptr;
-    d.stream = av_find_best_stream(d.in.p, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-    if (d.stream < 0 || !codec)
-        Fail("no video stream that can be decoded", videoPath, d.stream < 0 ? d.stream : 0);
-    d.ctx.p = avcodec_alloc_context3(codec);
-    avcodec_parameters_to_context(d.ctx.p, d.in.p->streams[d.stream]->codecpar);
-    d.ctx.p->pkt_timebase = d.in.p->streams[d.stream]->time_base;
-    d.ctx.p->thread_count = 1; // one frame out for each packet in: random access waits for no pipeline
-    if (int rc = avcodec_open2(d.ctx.p, codec, nullptr); rc < 0)
-        Fail("cannot open the decoder", videoPath, rc);
-    if (d.index.frames.empty())
+    d_->path = videoPath;
+    d_->index = std::move(index);
+    d_->open();
+    if (d_->index.frames.empty())
         Fail("an archive without frames", videoPath);
 }
 

@@ -3,6 +3,7 @@
 // a JPEG day and the archived one, and a damaged archive, all on the offscreen platform.
 #include "capture/day_archiver.h"
 #include "controls/tbi_thumb.h"
+#include "core/archive_index.h"
 #include "core/dirsearch.h"
 #include "form_fixture.h"
 
@@ -113,20 +114,25 @@ private slots:
         QVERIFY2(recorder.errors.isEmpty(), qPrintable(recorder.errors.join(u'\n')));
     }
 
-    // Half the video gone: the day still lists every capture, the first ones show, and the failure names the
-    // archive. Last, as it damages the shared store.
+    // The video cut short after its first frame: the day still lists every capture, the first one shows, and
+    // the failure of a later one names the archive. Last, as it damages the shared store.
     void zz_damagedArchive() {
         form.reset();
         archive::CloseArchives();
+        const std::optional<core::ArchiveIndex> index = core::ReadArchiveIndex(ArchivedDay());
+        QVERIFY(index);
+        std::int64_t later = 0;
+        for (std::size_t i = 1; i < index->frames.size(); ++i)
+            later += index->frames[i].bytes;
         QFile video(TestStore::Native(ArchivedDay() + "/archive.mkv"));
         QVERIFY(video.open(QIODevice::ReadWrite));
-        video.resize(video.size() / 3);
+        video.resize(video.size() - later);
         video.close();
         init();
         QCOMPARE(form->TreeNodes->catalogue().captureCount(0), std::size_t(4));
         form->SelectNode(NodeAt(*form, 0, 0));
+        QVERIFY2(recorder.errors.isEmpty(), qPrintable(recorder.errors.join(u'\n')));
         QCOMPARE(form->ViewJpeg->bitmap().size(), QSize(160, 96));
-        QVERIFY(recorder.errors.isEmpty());
         form->SelectNode(NodeAt(*form, 0, 3));
         QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 5000));
         QVERIFY2(recorder.errors.join(u'\n').contains(QStringLiteral("archive.mkv")), qPrintable(recorder.errors.join(u'\n')));
