@@ -472,9 +472,9 @@ archived)
     [ -f "$app/scrnsav/$old/archive.mkv" ] || fail "no archive: $(cat "$work/archiving")"
     ! ls "$app/scrnsav/$old"/*.jpg >/dev/null 2>&1 || fail "JPEG files left in the archived day"
     ls "$app/scrnsav/$today"/*.jpg >/dev/null || fail "today was archived"
-    word=$(awk -F '\t' -v day="/$old/$(basename "$last")" '
+    word=$(awk -F '\t' -v day="$old/$last" '
         { n = split($2, w, " "); delete once; for (i = 1; i <= n; i++) if (!(w[i] in once)) { once[w[i]] = 1; count[w[i]]++ }
-          if (index($1, day)) mine = $2 }
+          if ($1 == day) mine = $2 }
         END { n = split(mine, w, " "); for (i = 1; i <= n; i++) if (count[w[i]] == 1) { print w[i]; exit } }' "$work/words")
     [ -n "$word" ] || fail "no word drawn on the archived day's last capture only"
     start_viewer
