@@ -13,7 +13,7 @@ export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS  := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: run test deb deps release testbuild demo-store fuzz fuzz-pack bench clean
+.PHONY: run test deb deps release testbuild demo-store fuzz fuzz-pack fuzz-link bench clean
 
 run: release demo-store
 	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
@@ -78,6 +78,18 @@ fuzz-pack:
 	$(FUZZING)/bin/fuzz_pack_seeds $(FUZZING)/pack-corpus
 	$(FUZZING)/bin/fuzz_pack -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 -timeout=30 \
 	    -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/pack-corpus
+
+# Both ends of the capture service's link, from a seed of each kind of line.
+fuzz-link:
+	@WITH_FUZZ=1 tools/install-deps
+	cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNVIEW_FUZZ=ON >/dev/null
+	cmake --build $(FUZZING) -j $(JOBS) --target fuzz_link
+	mkdir -p $(FUZZING)/link-corpus $(FUZZING)/artifacts
+	printf 'WM_KORVEXSETQN 0 0\n' >$(FUZZING)/link-corpus/setup
+	printf 'QNLINK 1 PAUSE-UNTIL 1765896000\n' >$(FUZZING)/link-corpus/pause-until
+	printf 'QNLINK 1 STATUS failing X11 1765895940 - No screen\n' >$(FUZZING)/link-corpus/status
+	$(FUZZING)/bin/fuzz_link -max_total_time=$(FUZZ_SECONDS) -max_len=1100 \
+	    -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/link-corpus
 
 bench: release
 	cmake --build $(RELEASE) -j $(JOBS) --target $(BENCHES)

@@ -32,6 +32,7 @@
 #include <vector>
 
 class AlignLayout;
+class CaptureControl;
 class CatalogueModel;
 class FillErrors;
 class LiveStore;
@@ -85,6 +86,8 @@ struct FormServices {
     std::function<bool(QWidget* owner, const QString& text)> confirmTrash;
     // Moves a file or folder to the desktop trash (MoveToDesktopTrash by default); false when it could not.
     std::function<bool(const QString& path)> moveToTrash;
+    // The folder of the capture service's link socket (the runtime folder by default).
+    QString captureLinkFolder;
 };
 
 // Fills every unset member of `services` with the program's own behaviour.
@@ -351,6 +354,8 @@ public:
     QAction* MTrash = nullptr;
     LiveStore* FLiveStore = nullptr;
     std::unique_ptr<StatusPanels> FStatus;
+    // The capture service's state in the status bar, and the Program menu's pause and resume commands.
+    CaptureControl* Capture = nullptr;
 
     void StartLiveStore();
     // Brings the tree and the thumbnail page up to date with `changes`; the selection stays on its node, or

@@ -1,8 +1,11 @@
 #include "ui/status_panels.h"
 
+#include "platform/capture_pause.h"
+
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
+#include <QTimeZone>
 
 namespace status {
 
@@ -22,6 +25,47 @@ QStringList LoadingTexts(int done, int count) {
 QStringList DayTexts(const QString& day, int count) {
     return {day, count == 1 ? QStringLiteral("1 capture") : QStringLiteral("%1 captures").arg(count),
             QString()};
+}
+
+namespace {
+
+// "14:32" within a day of `now`, else with its date.
+QString TimeOfDay(std::int64_t seconds, const QDateTime& now) {
+    const QDateTime time = QDateTime::fromSecsSinceEpoch(seconds, now.timeZone());
+    return time.toString(qAbs(time.secsTo(now)) < 24 * 60 * 60 ? QStringLiteral("HH:mm")
+                                                                : QStringLiteral("yyyy-MM-dd HH:mm"));
+}
+
+} // namespace
+
+QString CaptureServiceText(const core::link::ServiceStatus& status, const QDateTime& now) {
+    using core::link::ServiceState;
+    switch (status.state) {
+    case ServiceState::Capturing: {
+        QString text = QStringLiteral("Capturing");
+        if (!status.way.empty())
+            text += QStringLiteral(" (%1)").arg(QString::fromStdString(status.way));
+        if (status.lastCapture)
+            text += QStringLiteral(", last at %1").arg(TimeOfDay(*status.lastCapture, now));
+        return text;
+    }
+    case ServiceState::Paused:
+        return PausedText(status.pausedUntil ? QDateTime::fromSecsSinceEpoch(*status.pausedUntil, now.timeZone())
+                                             : QDateTime(),
+                          now);
+    case ServiceState::Idle:
+        return QStringLiteral("Not capturing while you are away");
+    case ServiceState::Failing:
+        return QStringLiteral("Not capturing: %1").arg(QString::fromStdString(status.reason));
+    case ServiceState::Locked:
+        return QString::fromLatin1(LockedText);
+    }
+    return {};
+}
+
+QString UnreachableServiceText(bool noService) {
+    return noService ? QStringLiteral("Capture service not running")
+                     : QStringLiteral("Capture service not answering");
 }
 
 } // namespace status

@@ -1,6 +1,9 @@
 #pragma once
 // The texts of the status bar's three panels, and the status bar's writer. The texts are pure functions of
 // what they show, so their tests need no window.
+#include "core/capture_link.h"
+
+#include <QDateTime>
 #include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
@@ -20,6 +23,12 @@ QStringList PictureTexts(const QString& day, const QString& caption, int index, 
 QStringList LoadingTexts(int done, int count);
 // On the thumbnail page after a fill: the day and its number of captures.
 QStringList DayTexts(const QString& day, int count);
+
+// The capture service's section: its state as it answered at `now`, with the way it reads the screen and
+// the time of its last capture while capturing.
+QString CaptureServiceText(const core::link::ServiceStatus& status, const QDateTime& now);
+// The section when no service listens (`noService`), or one listens but does not answer.
+QString UnreachableServiceText(bool noService);
 
 } // namespace status
 

@@ -2,10 +2,11 @@
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
-#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise and archived)
+#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise, pause and
+#   archived)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, find, recognise, archived, installed (which installs the build named by
-# $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
+# fullscreen, film, live, refresh, trash, find, recognise, pause, archived, installed (which installs the build
+# named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
 scenario=$1
@@ -486,6 +487,42 @@ archived)
     wait_trace "change 2 $app/scrnsav/$old/$last"
     [ "$(visible_windows "$title")" -eq 1 ] || fail "a message box over the archived capture"
     close_viewer
+    ;;
+pause)
+    # The real capture service, capturing every 5 s into the viewer's store; the viewer's Program menu, by
+    # its keys, pauses it: the status bar's section follows, and no capture comes while paused. Resume brings
+    # the captures back; Pause for 15 minutes shows its end.
+    make_store
+    mkdir -p "$HOME/.config/Korvex"
+    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$app/scrnsav" 2>"$work/service-log" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    timeout 30 sh -c "until [ -S '$XDG_RUNTIME_DIR/TKorvexSvr' ]; do sleep 0.1; done" ||
+        fail "the service does not listen: $(cat "$work/service-log")"
+    captures() { ls "$app/scrnsav/$today" | grep -c '\.jpg$'; }
+    start_viewer
+    wait_window "$title"
+    wait_trace "capture-service capturing"
+    press_key alt+p
+    xdotool key p
+    wait_trace "capture-service paused"
+    sleep 1 # a capture being written when the pause came
+    paused=$(captures)
+    sleep 12
+    [ "$(captures)" -eq "$paused" ] || fail "captured while paused"
+    press_key alt+p
+    xdotool key u
+    timeout 30 sh -c "until [ \$(grep -cx 'capture-service capturing' '$QNVIEW_TRACE') -ge 2 ]; do sleep 0.1; done" ||
+        fail "Resume did not show"
+    timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt $paused ]; do sleep 0.2; done" ||
+        fail "no capture after Resume"
+    press_key alt+p
+    xdotool key 1
+    wait_trace "capture-service paused-until"
+    close_viewer
+    kill "$service_pid"
+    wait "$service_pid" || fail "the service ended badly: $(cat "$work/service-log")"
     ;;
 *)
     fail "unknown scenario"

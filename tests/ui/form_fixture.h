@@ -85,6 +85,7 @@ inline FormServices RecordingServices(const TestStore& store, Recorder& r) {
     FormServices s;
     s.storeFolder = store.folder();
     s.thumbnailCacheFolder = store.cacheFolder();
+    s.captureLinkFolder = TestStore::Native(store.cacheFolder()); // no capture service listens there
     s.showError = [&r](QWidget*, const QString& message) { r.errors << message; };
     s.askConfigureCapture = [&r](QWidget*) {
         ++r.prompts;

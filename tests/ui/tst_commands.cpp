@@ -229,8 +229,12 @@ private slots:
             return list;
         };
         QCOMPARE(items(form->MainMenu), QStringList({"P2 &Program", "MenuView &Review", "MHelp &Help"}));
-        QCOMPARE(items(form->P2), QStringList({"MRefresh &Refresh", "MCaptureSettings Capture &settings...",
-                                               "MTrash Move to &trash...", "N8 -", "Q1 &Exit"}));
+        QCOMPARE(items(form->P2),
+                 QStringList({"MRefresh &Refresh", "MCaptureSettings Capture &settings...",
+                              "MPauseCapture &Pause capturing", "MPauseCapture15 Pause for &15 minutes",
+                              "MPauseCapture60 Pause for 1 &hour", "MPauseCaptureTomorrow Pause until t&omorrow",
+                              "MResumeCapture Res&ume capturing", "N9 -", "MTrash Move to &trash...", "N8 -",
+                              "Q1 &Exit"}));
         QCOMPARE(items(form->MenuView),
                  QStringList({"MFind F&ind...", "NFind -", "N5 &Next Log", "N6 &Previous Log",
                               "MHuandeng P&lay Screen Log [check]", "MSpeed Sp&eed", "N7 -",

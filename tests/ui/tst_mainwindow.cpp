@@ -130,12 +130,15 @@ private slots:
         QCOMPARE(form->MOrg->text(), QStringLiteral("&Original Size"));
         QCOMPARE(form->PMFit->text(), QStringLiteral("&Fixed Size"));
 
-        // Own fields start empty; the status bar stays empty.
+        // Own fields start empty; the status bar's panels stay empty, and the capture service's section says
+        // that none runs.
         QVERIFY(!form->FCurrentDay.isValid());
         QVERIFY(form->FCurrentPicture.empty());
         QVERIFY(!form->FLoadingThumbs && !form->FDragging);
-        for (const QLabel* panel : form->StatusBar1->findChildren<QLabel*>())
+        for (const QLabel* panel : form->StatusBar1->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
             QVERIFY(panel->text().isEmpty());
+        QCOMPARE(form->StatusBar1->findChild<QLabel*>(QStringLiteral("CaptureStatusText"))->text(),
+                 QStringLiteral("Capture service not running"));
 
         // Timers: interval and state after the first tick of Timer1.
         const std::pair<TTimer*, int> timers[] = {

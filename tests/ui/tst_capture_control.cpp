@@ -1,0 +1,198 @@
+// The capture service in the viewer, on the offscreen platform: the status bar's section and the Program
+// menu's pause and resume commands, against a fake service on the link's socket that records the request
+// lines and answers as told; with no service, with one that answers, pauses and resumes, and with one that
+// takes the request but never answers.
+#include "form_fixture.h"
+#include "platform/capture_pause.h"
+#include "ui/capture_control.h"
+#include "ui/status_panels.h"
+
+#include <QLabel>
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QStatusBar>
+#include <QMenu>
+#include <QTimeZone>
+
+using core::link::ServiceState;
+using core::link::ServiceStatus;
+
+namespace {
+
+// Listens where the viewer looks for the service. Each connection's request line is recorded; the reply is
+// `reply` with the request's verb put in for "%1", or nothing when `reply` is empty.
+class FakeService : public QObject {
+public:
+    explicit FakeService(const QString& folder) {
+        server_.listen(folder + QStringLiteral("/TKorvexSvr"));
+        connect(&server_, &QLocalServer::newConnection, this, [this] {
+            while (QLocalSocket* peer = server_.nextPendingConnection()) {
+                peer->setParent(this);
+                connect(peer, &QLocalSocket::readyRead, this, [this, peer] { answer(peer); });
+            }
+        });
+    }
+    bool listening() const { return server_.isListening(); }
+
+    QByteArrayList requests;
+    QByteArray reply = "QNLINK 1 STATUS capturing X11 - -\n";
+
+private:
+    void answer(QLocalSocket* peer) {
+        if (!peer->canReadLine())
+            return;
+        requests << peer->readLine();
+        if (reply.isEmpty())
+            return;
+        peer->write(reply);
+        peer->flush();
+        peer->disconnectFromServer();
+    }
+    QLocalServer server_;
+};
+
+} // namespace
+
+class TestCaptureControl : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<TestStore> store;
+    Recorder recorder;
+    std::unique_ptr<TQnViewForm> form;
+    QString linkFolder;
+
+    QByteArrayList ServiceTrace() const {
+        QByteArrayList lines;
+        for (const QByteArray& line : recorder.trace)
+            if (line.startsWith("capture-service "))
+                lines << line;
+        return lines;
+    }
+    // Triggers the command and gives the request line it sent.
+    QByteArray Send(const char* name, FakeService& service) const {
+        const qsizetype before = service.requests.size();
+        Command(name)->trigger();
+        if (!QTest::qWaitFor([&] { return service.requests.size() > before; }, 5000))
+            return {};
+        return service.requests.last();
+    }
+    QString Section() const { return form->Capture->section()->text(); }
+    QAction* Command(const char* name) const { return form->findChild<QAction*>(QLatin1String(name)); }
+    // The enabled state of Pause capturing, the three Pause for, and Resume capturing, as five digits.
+    QString Enabled() const {
+        QString marks;
+        for (const char* name :
+             {"MPauseCapture", "MPauseCapture15", "MPauseCapture60", "MPauseCaptureTomorrow", "MResumeCapture"})
+            marks += Command(name)->isEnabled() ? QLatin1Char('1') : QLatin1Char('0');
+        return marks;
+    }
+
+private slots:
+    void init() {
+        store = std::make_unique<TestStore>();
+        store->addCapture("2001-01-05/10-00-00.jpg");
+        recorder = Recorder();
+        FormServices services = RecordingServices(*store, recorder);
+        linkFolder = TestStore::Native(store->folder()) + QStringLiteral("../run");
+        QDir().mkpath(linkFolder);
+        services.captureLinkFolder = linkFolder;
+        form = ShownForm(std::move(services));
+        QVERIFY(form);
+    }
+    void cleanup() { form.reset(); }
+
+    void sectionSaysWhenNoServiceRuns() {
+        QCOMPARE(Section(), QStringLiteral("Capture service not running"));
+        QCOMPARE(Enabled(), QStringLiteral("00000"));
+        QVERIFY(form->StatusBar1->isAncestorOf(form->Capture->section()));
+        QVERIFY(form->Capture->section()->isVisible());
+        QVERIFY(ServiceTrace().isEmpty());
+    }
+
+    // The section follows the service by itself; each command sends its line and shows the answer at once.
+    void commandsReachTheServiceAndTheAnswerShows() {
+        FakeService service(linkFolder);
+        QVERIFY(service.listening());
+        form->Capture->start(50);
+        QTRY_COMPARE(Section(), QStringLiteral("Capturing (X11)"));
+        QCOMPARE(Enabled(), QStringLiteral("11110"));
+        QCOMPARE(service.requests.first(), QByteArray("QNLINK 1 STATE\n"));
+        form->Capture->start(60'000); // from here on, only the commands ask
+
+        service.reply = "QNLINK 1 STATUS paused X11 - -\n";
+        QCOMPARE(Send("MPauseCapture", service), QByteArray("QNLINK 1 PAUSE\n"));
+        QTRY_COMPARE(Section(), QStringLiteral("Paused"));
+        QCOMPARE(Enabled(), QStringLiteral("01111"));
+
+        const QDateTime now = QDateTime::currentDateTime();
+        const qint64 end = PauseEnd(now, PauseSpan::Minutes15).toSecsSinceEpoch();
+        service.reply = "QNLINK 1 STATUS paused X11 - " + QByteArray::number(end) + "\n";
+        const QByteArray sent = Send("MPauseCapture15", service);
+        QVERIFY2(sent.startsWith("QNLINK 1 PAUSE-UNTIL ") && sent.endsWith('\n'), sent);
+        QVERIFY(qAbs(sent.mid(21).trimmed().toLongLong() - end) <= 2);
+        QTRY_COMPARE(Section(), QStringLiteral("Paused until ") + now.addSecs(900).toString(QStringLiteral("HH:mm")));
+        QCOMPARE(Enabled(), QStringLiteral("11111"));
+
+        const QByteArray hour = Send("MPauseCapture60", service);
+        QVERIFY(qAbs(hour.mid(21).trimmed().toLongLong() - now.addSecs(3600).toSecsSinceEpoch()) <= 2);
+        QCOMPARE(Send("MPauseCaptureTomorrow", service),
+                 "QNLINK 1 PAUSE-UNTIL " +
+                     QByteArray::number(
+                         PauseEnd(QDateTime::currentDateTime(), PauseSpan::UntilTomorrow).toSecsSinceEpoch()) +
+                     "\n");
+
+        service.reply = "QNLINK 1 STATUS capturing X11 1765895940 -\n";
+        QCOMPARE(Send("MResumeCapture", service), QByteArray("QNLINK 1 RESUME\n"));
+        QTRY_VERIFY(Section().startsWith(QStringLiteral("Capturing (X11), last at ")));
+        QCOMPARE(Enabled(), QStringLiteral("11110"));
+        QCOMPARE(ServiceTrace(), QByteArrayList({"capture-service capturing", "capture-service paused",
+                                                 "capture-service paused-until", "capture-service capturing"}));
+    }
+
+    // A service that takes the line and never answers holds nothing up: the request returns at once (the
+    // fake service, on this same thread, has not even read its line yet), and once the wait is over the
+    // section says so. A service that ends is seen at the next look.
+    void silentServiceBlocksNothing() {
+        auto service = std::make_unique<FakeService>(linkFolder);
+        service->reply.clear();
+        form->Capture->start(60'000);
+        QCOMPARE(service->requests.size(), 0);
+        QTRY_COMPARE(service->requests.size(), 1);
+        QTRY_COMPARE(Section(), QStringLiteral("Capture service not answering"));
+        QCOMPARE(Enabled(), QStringLiteral("00000"));
+
+        service->reply = "QNLINK 1 STATUS idle X11 - -\n";
+        form->Capture->start(60'000);
+        QTRY_COMPARE(Section(), QStringLiteral("Not capturing while you are away"));
+        service.reset();
+        form->Capture->start(60'000);
+        QTRY_COMPARE(Section(), QStringLiteral("Capture service not running"));
+        QCOMPARE(ServiceTrace(), QByteArrayList({"capture-service no-answer", "capture-service idle",
+                                                 "capture-service none"}));
+    }
+
+    void statusTexts() {
+        const QDateTime now(QDate(2026, 12, 16), QTime(14, 20), QTimeZone("UTC"));
+        const qint64 t = now.toSecsSinceEpoch();
+        struct Case {
+            ServiceStatus status;
+            const char* text;
+        };
+        const Case cases[] = {
+            {{ServiceState::Capturing, "X11", t - 60, std::nullopt, ""}, "Capturing (X11), last at 14:19"},
+            {{ServiceState::Capturing, "portal", t - 3 * 86400, std::nullopt, ""},
+             "Capturing (portal), last at 2026-12-13 14:20"},
+            {{ServiceState::Capturing, "", std::nullopt, std::nullopt, ""}, "Capturing"},
+            {{ServiceState::Paused, "X11", std::nullopt, t + 900, ""}, "Paused until 14:35"},
+            {{ServiceState::Paused, "X11", std::nullopt, std::nullopt, ""}, "Paused"},
+            {{ServiceState::Idle, "X11", std::nullopt, std::nullopt, ""}, "Not capturing while you are away"},
+            {{ServiceState::Failing, "X11", std::nullopt, std::nullopt, "No screen"}, "Not capturing: No screen"},
+            {{ServiceState::Locked, "X11", std::nullopt, std::nullopt, ""}, "Paused: the screen is locked"},
+        };
+        for (const Case& c : cases)
+            QCOMPARE(status::CaptureServiceText(c.status, now), QString::fromUtf8(c.text));
+    }
+};
+
+QTEST_MAIN(TestCaptureControl)
+#include "tst_capture_control.moc"
