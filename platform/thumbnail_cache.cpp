@@ -1,6 +1,9 @@
 #include "platform/thumbnail_cache.h"
 
 #include "platform/private_files.h"
+#include "platform/video_archive.h"
+
+#include <cerrno>
 
 #include <QBuffer>
 #include <QCryptographicHash>
@@ -187,7 +190,13 @@ QString Native(const std::string& bytes) {
 
 std::optional<FileStamp> StampOf(const std::string& path) {
     struct stat st {};
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::stat(path.c_str(), &st) != 0) {
+        if (errno == ENOENT)
+            if (const std::optional<archive::ArchivedCapture> capture = archive::FindArchivedCapture(path))
+                return FileStamp{capture->bytes, capture->videoMtimeNs}; // an archived capture: its frame
+        return {};
+    }
+    if (!S_ISREG(st.st_mode))
         return {};
     return FileStamp{std::int64_t(st.st_size),
                      std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec};

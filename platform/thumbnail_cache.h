@@ -36,7 +36,8 @@ struct FileStamp {
     friend bool operator==(const FileStamp&, const FileStamp&) = default;
 };
 
-// The stamp of a regular file; nothing for anything else (missing, a folder, a FIFO).
+// The stamp of a regular file; for an archived capture, its frame's bytes and its archive's time; nothing for
+// anything else (missing, a folder, a FIFO).
 std::optional<FileStamp> StampOf(const std::string& path);
 
 // One capture in a pack: its file, the picture's sizes, and where the picture's bytes lie in the pack.

@@ -2,6 +2,7 @@
 // the thumbnail page of the day shown gets their tiles; what goes leaves both. Refresh, capture settings,
 // moving a day or a capture to the trash, and the status bar's texts.
 #include "platform/shortdate.h"
+#include "platform/video_archive.h"
 #include "ui/catalogue_model.h"
 #include "ui/live_store.h"
 #include "ui/qnviewform.h"
@@ -143,6 +144,11 @@ void TQnViewForm::BClearClick() {
         throw std::runtime_error(QFile::encodeName(path + QStringLiteral(" is not in the screen log folder "
                                                                          "and was not moved to the trash."))
                                      .toStdString());
+    // A capture of an archived day is a frame of the day's one video: only the whole day goes.
+    if (level == core::PictureLevel && !QFileInfo::exists(path) && archive::FindArchivedCapture(NodePath(node)))
+        throw std::runtime_error(QFile::encodeName(path + QStringLiteral(" is part of its day's archive; move the "
+                                                                         "whole day to the trash instead."))
+                                     .toStdString());
     if (!FServices.confirmTrash(this, TrashQuestion(node)) || !node.isValid())
         return;
     const bool moved = FServices.moveToTrash(path);
@@ -174,7 +180,10 @@ void TQnViewForm::ShowPictureStatus(const QModelIndex& node) {
     FStatus->show(status::PictureTexts(Decoded(catalogue.dayName(std::size_t(ref.day))),
                                        node.data().toString(), ref.capture,
                                        int(catalogue.captureCount(std::size_t(ref.day))), ViewJpeg->Width(),
-                                       ViewJpeg->Height(), QFileInfo(Decoded(NodePath(node))).size()));
+                                       ViewJpeg->Height(),
+                                       ViewJpeg->archived() ? ViewJpeg->archivedBytes()
+                                                            : QFileInfo(Decoded(NodePath(node))).size(),
+                                       ViewJpeg->archived()));
 }
 
 void TQnViewForm::ShowDayStatus(const QModelIndex& day) {

@@ -52,7 +52,10 @@ void TQnViewForm::ShowPreview(const std::string& path) {
     try {
         ViewJpeg->LoadFromFile(path);
         preview.Assign(*ViewJpeg);
-        preview.DIBNeeded();
+        if (preview.archived())
+            DecodeOffGuiThread(preview);
+        else
+            preview.DIBNeeded();
     } catch (const std::exception&) {
         return;
     }

@@ -415,6 +415,7 @@ private:
 
     void EmptyStorePrompt();
     void DrawPicture(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted = nullptr);
+    static void DecodeOffGuiThread(TJPEGImage& picture);
     void DrawFramedLayout(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted);
     void DrawOriginalSize(TJPEGImage& picture, int width, int height);
     void ReportException(const char* message) noexcept;

@@ -10,8 +10,10 @@
 namespace status {
 
 QStringList PictureTexts(const QString& day, const QString& caption, int index, int count, int width,
-                         int height, qint64 bytes) {
-    const QString size = QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+                         int height, qint64 bytes, bool archived) {
+    QString size = QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
+    if (archived)
+        size += QStringLiteral(" archived");
     return {QStringLiteral("%1 %2   %3 x %4   %5").arg(day, caption).arg(width).arg(height).arg(size),
             QStringLiteral("%1 of %2").arg(index + 1).arg(count), QString()};
 }

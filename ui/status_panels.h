@@ -15,9 +15,10 @@ class QStatusBar;
 namespace status {
 
 // On the picture page: the capture's date and time with its pixel size and file size, and "n of N" within
-// its day. `index` counts from 0.
+// its day. `index` counts from 0. An archived capture's size is its frame's share of the day's video, marked
+// "archived".
 QStringList PictureTexts(const QString& day, const QString& caption, int index, int count, int width,
-                         int height, qint64 bytes);
+                         int height, qint64 bytes, bool archived = false);
 // During a fill: "Loading thumbnails k of N".
 QStringList LoadingTexts(int done, int count);
 // On the thumbnail page after a fill: the day and its number of captures.

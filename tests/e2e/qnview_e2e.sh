@@ -2,10 +2,11 @@
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
-#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise and pause)
+#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise, pause and
+#   archived)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, find, recognise, pause, installed (which installs the build named by $QNVIEW_BUILD_DIR with
-# $CMAKE_COMMAND).
+# fullscreen, film, live, refresh, trash, find, recognise, pause, archived, installed (which installs the build
+# named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
 scenario=$1
@@ -457,6 +458,34 @@ find)
     xdotool type --delay 30 "$word"
     xdotool key Return
     wait_trace "change 2 $app/scrnsav/$today/$last"
+    close_viewer
+    ;;
+archived)
+    # Three days of real words, indexed, then the oldest archived by qnview-capture --archive: its JPEG files
+    # are gone, and in the viewer, Ctrl+F and a word drawn only on its last capture show that capture.
+    "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 3 --captures 2 --width 640 --height 360 \
+        --seed 2 --today "$today" >/dev/null
+    "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
+    old=$(ls "$app/scrnsav" | head -n 1)
+    last=$(last_capture "$old")
+    "$service" --archive --older-than 1 --store "$app/scrnsav" 2>"$work/archiving" ||
+        fail "--archive: $(cat "$work/archiving")"
+    [ -f "$app/scrnsav/$old/archive.mkv" ] || fail "no archive: $(cat "$work/archiving")"
+    ! ls "$app/scrnsav/$old"/*.jpg >/dev/null 2>&1 || fail "JPEG files left in the archived day"
+    ls "$app/scrnsav/$today"/*.jpg >/dev/null || fail "today was archived"
+    word=$(awk -F '\t' -v day="$old/$last" '
+        { n = split($2, w, " "); delete once; for (i = 1; i <= n; i++) if (!(w[i] in once)) { once[w[i]] = 1; count[w[i]]++ }
+          if ($1 == day) mine = $2 }
+        END { n = split(mine, w, " "); for (i = 1; i <= n; i++) if (count[w[i]] == 1) { print w[i]; exit } }' "$work/words")
+    [ -n "$word" ] || fail "no word drawn on the archived day's last capture only"
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_key ctrl+f
+    xdotool type --delay 30 "$word"
+    xdotool key Return
+    wait_trace "change 2 $app/scrnsav/$old/$last"
+    [ "$(visible_windows "$title")" -eq 1 ] || fail "a message box over the archived capture"
     close_viewer
     ;;
 pause)

@@ -1,0 +1,73 @@
+#pragma once
+// The archive of a day: the day's captures as one video file in the day's folder, with a small index
+// beside it. Plain data and rules only; the video itself is read and written in platform/.
+//
+// Files in a day folder:
+//   archive.mkv     Matroska, one video frame per capture in capture order; a frame's timestamp is the
+//                   capture's time of day in milliseconds (so a player's clock shows the time of day).
+//   archive.frames  the index, text (UTF-8 or the file system's bytes), one header line and one line per frame:
+//                       qnview-archive 1 <width> <height>
+//                       <timestamp ms> <bytes of the frame's packet> <capture file name>
+//                   the name runs to the end of the line. Frames are listed in the video's order.
+// Both are written under temporary names (".archive.mkv.part", ".archive.frames.part") and renamed into
+// place after the video was verified against the JPEGs, the index first: an archive.mkv in place is
+// always a verified one, and an index alone (the video's rename never happened) is ignored.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace core {
+
+inline constexpr std::string_view ArchiveVideoName = "archive.mkv";
+inline constexpr std::string_view ArchiveIndexName = "archive.frames";
+inline constexpr std::string_view ArchiveVideoPartName = ".archive.mkv.part";
+inline constexpr std::string_view ArchiveIndexPartName = ".archive.frames.part";
+
+struct ArchiveFrame {
+    std::int64_t timestampMs = 0;
+    std::int64_t bytes = 0; // the frame's share of the video file
+    std::string name;       // the capture's file name, e.g. "14-05-33.jpg"
+    friend bool operator==(const ArchiveFrame&, const ArchiveFrame&) = default;
+};
+
+struct ArchiveIndex {
+    int width = 0;
+    int height = 0;
+    std::vector<ArchiveFrame> frames;
+    friend bool operator==(const ArchiveIndex&, const ArchiveIndex&) = default;
+
+    // The frame of the capture `name`; nothing when the archive holds no such capture.
+    std::optional<std::size_t> find(std::string_view name) const;
+};
+
+std::string FormatArchiveIndex(const ArchiveIndex& index);
+// Nothing for text that is not a whole, well-formed index (a torn write, another program's file): the
+// timestamps must rise strictly, names must be non-empty and end in ".jpg".
+std::optional<ArchiveIndex> ParseArchiveIndex(std::string_view text);
+
+// The timestamps of a day's frames: the time of day a capture's name gives ("14-05-33.jpg" -> 50733000),
+// raised where needed so that they rise strictly (names that give no time follow the one before by 1 ms).
+std::vector<std::int64_t> FrameTimestamps(const std::vector<std::string>& names);
+
+// A name can be archived when the index can hold it: no line break.
+bool ArchivableName(std::string_view name);
+
+// The captures a day lists: its JPEG files and its archive's captures, each name once, in name order.
+std::vector<std::string> MergeCaptureNames(std::vector<std::string> jpegs, const std::vector<std::string>& archived);
+
+// The days of `dayNames` ("yyyy-MM-dd") that are due for archiving on the day `today` (days since the epoch):
+// older than `olderThan` days, never today or yesterday, none at all when `olderThan` is 0. Names that are
+// not dates are never due.
+std::vector<std::string> DaysDueForArchive(const std::vector<std::string>& dayNames, std::int64_t today,
+                                           int olderThan);
+
+// Days since 1970-01-01 of a "yyyy-MM-dd" name; nothing for any other name.
+std::optional<std::int64_t> DayNumberOf(std::string_view dayName);
+
+// Reads the archive index of a day folder (its path without a trailing separator) when both the video and
+// the index are in place and the index is whole; nothing otherwise.
+std::optional<ArchiveIndex> ReadArchiveIndex(const std::string& dayFolder);
+
+} // namespace core

@@ -1,0 +1,602 @@
+#include "platform/video_archive.h"
+
+#include "core/dirsearch.h"
+#include "core/jpeg_scale.h"
+#include "platform/jpeg_image.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <list>
+#include <map>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/imgutils.h>
+#include <libavutil/opt.h>
+#include <libswscale/swscale.h>
+}
+
+EArchive::EArchive(const std::string& message) : std::runtime_error(message) {}
+
+namespace archive {
+
+namespace {
+
+// FFmpeg's own messages are silenced: every failure reaches the caller as an EArchive naming it.
+void QuietLibraries() {
+    static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+    (void)quiet;
+}
+
+std::string AvError(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int code = 0) {
+    throw EArchive("Archive error: " + what + (code ? " (" + AvError(code) + ")" : std::string()) + " in " + path);
+}
+
+struct FormatInput {
+    AVFormatContext* p = nullptr;
+    ~FormatInput() { avformat_close_input(&p); }
+};
+struct FormatOutput {
+    AVFormatContext* p = nullptr;
+    ~FormatOutput() {
+        if (p && p->pb)
+            avio_closep(&p->pb);
+        avformat_free_context(p);
+    }
+};
+struct CodecContext {
+    AVCodecContext* p = nullptr;
+    ~CodecContext() { avcodec_free_context(&p); }
+};
+struct Frame {
+    AVFrame* p = av_frame_alloc();
+    ~Frame() { av_frame_free(&p); }
+};
+struct Packet {
+    AVPacket* p = av_packet_alloc();
+    ~Packet() { av_packet_free(&p); }
+};
+struct Scaler {
+    SwsContext* p = nullptr;
+    ~Scaler() { sws_freeContext(p); }
+};
+
+// RGB32 in memory is B, G, R, X on little-endian machines.
+constexpr AVPixelFormat Rgb32 = AV_PIX_FMT_BGR0;
+
+void FlushToDisk(const std::string& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        Fail("cannot reopen the video to flush it", path);
+    const int rc = ::fsync(fd);
+    ::close(fd);
+    if (rc != 0)
+        Fail("cannot flush the video to disk", path);
+}
+
+// Sets the BT.709 limited-range coefficients on both sides of a conversion between RGB and YUV.
+void UseBt709(SwsContext* sws) {
+    const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
+    sws_setColorspaceDetails(sws, coefficients, 0, coefficients, 0, 0, 1 << 16, 1 << 16);
+}
+
+// ---- Encoding ------------------------------------------------------------------------------------
+
+class Encoder {
+public:
+    Encoder(const std::string& videoPath, int width, int height, const EncodeSettings& s) : path_(videoPath) {
+        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+        if (!codec)
+            Fail("no H.264 encoder (libx264) in this FFmpeg", path_);
+        if (int rc = avformat_alloc_output_context2(&out_.p, nullptr, "matroska", path_.c_str()); rc < 0)
+            Fail("cannot start the container", path_, rc);
+        ctx_.p = avcodec_alloc_context3(codec);
+        AVCodecContext* c = ctx_.p;
+        c->width = width;
+        c->height = height;
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->time_base = AVRational{1, 25}; // frame counts; the container gets the capture times
+        c->framerate = AVRational{25, 1};
+        c->gop_size = s.keyInterval;
+        c->keyint_min = 1;
+        c->max_b_frames = 0; // decode order is capture order: a frame's packet carries its own time
+        c->thread_count = s.threads;
+        c->color_range = AVCOL_RANGE_MPEG;
+        c->colorspace = AVCOL_SPC_BT709;
+        c->color_primaries = AVCOL_PRI_BT709;
+        c->color_trc = AVCOL_TRC_BT709;
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        av_opt_set(c->priv_data, "preset", s.preset.c_str(), 0);
+        av_opt_set(c->priv_data, "tune", "stillimage", 0);
+        av_opt_set_double(c->priv_data, "crf", s.crf, 0);
+        av_opt_set(c->priv_data, "x264-params", "rc-lookahead=10:sync-lookahead=0", 0);
+        if (int rc = avcodec_open2(c, codec, nullptr); rc < 0)
+            Fail("cannot open the H.264 encoder", path_, rc);
+        stream_ = avformat_new_stream(out_.p, nullptr);
+        avcodec_parameters_from_context(stream_->codecpar, c);
+        stream_->time_base = AVRational{1, 1000};
+        if (int rc = avio_open(&out_.p->pb, path_.c_str(), AVIO_FLAG_WRITE); rc < 0)
+            Fail("cannot create the video", path_, rc);
+        if (int rc = avformat_write_header(out_.p, nullptr); rc < 0)
+            Fail("cannot write the container's header", path_, rc);
+        scaler_.p = sws_getContext(width, height, Rgb32, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
+                                   nullptr, nullptr, nullptr);
+        UseBt709(scaler_.p);
+        yuv_.p->format = AV_PIX_FMT_YUV420P;
+        yuv_.p->width = width;
+        yuv_.p->height = height;
+        if (!scaler_.p || av_frame_get_buffer(yuv_.p, 0) < 0)
+            Fail("out of memory", path_);
+    }
+
+    // Encodes one picture shown at `timestampMs`; returns nothing (packets are written as they come).
+    void add(const QImage& rgb, std::int64_t timestampMs) {
+        if (av_frame_make_writable(yuv_.p) < 0)
+            Fail("out of memory", path_);
+        const uint8_t* src[1] = {rgb.constBits()};
+        const int stride[1] = {int(rgb.bytesPerLine())};
+        sws_scale(scaler_.p, src, stride, 0, rgb.height(), yuv_.p->data, yuv_.p->linesize);
+        yuv_.p->pts = std::int64_t(timestamps_.size());
+        timestamps_.push_back(timestampMs);
+        send(yuv_.p);
+    }
+
+    // Drains the encoder and closes the file; the packet size of each frame, in order.
+    std::vector<std::int64_t> finish() {
+        send(nullptr);
+        if (int rc = av_write_trailer(out_.p); rc < 0)
+            Fail("cannot finish the container", path_, rc);
+        avio_closep(&out_.p->pb);
+        FlushToDisk(path_);
+        if (bytes_.size() != timestamps_.size())
+            Fail("the encoder gave " + std::to_string(bytes_.size()) + " frames for " +
+                     std::to_string(timestamps_.size()) + " captures",
+                 path_);
+        return bytes_;
+    }
+
+private:
+    void send(AVFrame* frame) {
+        if (int rc = avcodec_send_frame(ctx_.p, frame); rc < 0)
+            Fail("the encoder refused a frame", path_, rc);
+        for (;;) {
+            const int rc = avcodec_receive_packet(ctx_.p, packet_.p);
+            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
+                return;
+            if (rc < 0)
+                Fail("the encoder failed", path_, rc);
+            const std::int64_t n = packet_.p->pts;
+            if (n < 0 || n >= std::int64_t(timestamps_.size()))
+                Fail("the encoder gave a frame out of order", path_);
+            const std::int64_t ms = timestamps_[std::size_t(n)];
+            packet_.p->pts = packet_.p->dts = ms;
+            packet_.p->duration = std::size_t(n) + 1 < timestamps_.size() ? timestamps_[std::size_t(n) + 1] - ms : 1000;
+            packet_.p->stream_index = stream_->index;
+            bytes_.push_back(packet_.p->size);
+            if (int w = av_write_frame(out_.p, packet_.p); w < 0)
+                Fail("cannot write the video", path_, w);
+            av_packet_unref(packet_.p);
+        }
+    }
+
+    std::string path_;
+    FormatOutput out_;
+    CodecContext ctx_;
+    AVStream* stream_ = nullptr;
+    Scaler scaler_;
+    Frame yuv_;
+    Packet packet_;
+    std::vector<std::int64_t> timestamps_;
+    std::vector<std::int64_t> bytes_;
+};
+
+QImage DecodeJpeg(const std::string& path) {
+    TJPEGImage jpeg;
+    jpeg.LoadFromFile(path);
+    jpeg.DIBNeeded();
+    return jpeg.bitmap();
+}
+
+} // namespace
+
+core::ArchiveIndex EncodeDay(const std::string& dayFolder, const std::vector<std::string>& names,
+                             const std::string& videoPath, const EncodeSettings& settings,
+                             const std::function<void(std::size_t)>& progress) {
+    QuietLibraries();
+    core::ArchiveIndex index;
+    if (names.empty())
+        Fail("a day without captures", dayFolder);
+    const std::vector<std::int64_t> stamps = core::FrameTimestamps(names);
+    std::unique_ptr<Encoder> encoder;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const std::string path = dayFolder + "/" + names[i];
+        const QImage picture = DecodeJpeg(path);
+        if (!encoder) {
+            if (picture.width() % 2 || picture.height() % 2 || picture.isNull())
+                Fail("captures of an odd size (" + std::to_string(picture.width()) + " x " +
+                         std::to_string(picture.height()) + ") are kept as JPEG",
+                     path);
+            index.width = picture.width();
+            index.height = picture.height();
+            encoder = std::make_unique<Encoder>(videoPath, index.width, index.height, settings);
+        } else if (picture.size() != QSize(index.width, index.height)) {
+            Fail("a capture of another size than the day's first", path);
+        }
+        encoder->add(picture, stamps[i]);
+        if (progress)
+            progress(i + 1);
+    }
+    const std::vector<std::int64_t> bytes = encoder->finish();
+    for (std::size_t i = 0; i < names.size(); ++i)
+        index.frames.push_back(core::ArchiveFrame{stamps[i], bytes[i], names[i]});
+    return index;
+}
+
+// ---- Reading ---------------------------------------------------------------------------------------
+
+struct ArchiveReader::Impl {
+    std::string path;
+    core::ArchiveIndex index;
+    FormatInput in;
+    CodecContext ctx;
+    int stream = -1;
+    Frame frame;
+    Packet packet;
+    Scaler scaler;
+    std::optional<std::size_t> position; // the frame last decoded, when the decoder can go on from it
+    bool drained = false;                // the end was sent: flush before the next packet
+    // The last pictures handed out, so that two workers asking for neighbours in either order cost no seek.
+    std::deque<std::tuple<std::size_t, QSize, QImage>> recent;
+
+    std::optional<std::size_t> frameAt(std::int64_t timestamp) const {
+        const auto& f = index.frames;
+        const auto it = std::lower_bound(f.begin(), f.end(), timestamp,
+                                         [](const core::ArchiveFrame& a, std::int64_t t) { return a.timestampMs < t; });
+        if (it == f.end() || it->timestampMs != timestamp)
+            return std::nullopt;
+        return std::size_t(it - f.begin());
+    }
+
+    // The timestamp of the keyframe at or before frame `i`, from the container's index of keyframes.
+    std::optional<std::int64_t> keyframeBefore(std::size_t i) const {
+        AVStream* s = in.p->streams[stream];
+        const int at = av_index_search_timestamp(s, index.frames[i].timestampMs, AVSEEK_FLAG_BACKWARD);
+        if (at < 0)
+            return std::nullopt;
+        return avformat_index_get_entry(s, at)->timestamp;
+    }
+
+    bool canDecodeOnTo(std::size_t i) const {
+        if (!position || *position >= i || drained)
+            return false;
+        const std::optional<std::int64_t> key = keyframeBefore(i);
+        return !key || *key <= index.frames[*position].timestampMs;
+    }
+
+    void open() {
+        if (int rc = avformat_open_input(&in.p, path.c_str(), av_find_input_format("matroska"), nullptr); rc < 0)
+            Fail("cannot open the video", path, rc);
+        if (int rc = avformat_find_stream_info(in.p, nullptr); rc < 0)
+            Fail("cannot read the video's streams", path, rc);
+        const AVCodec* codec = nullptr;
+        stream = av_find_best_stream(in.p, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
+        if (stream < 0 || !codec)
+            Fail("no video stream that can be decoded", path, stream < 0 ? stream : 0);
+        ctx.p = avcodec_alloc_context3(codec);
+        avcodec_parameters_to_context(ctx.p, in.p->streams[stream]->codecpar);
+        ctx.p->pkt_timebase = in.p->streams[stream]->time_base;
+        ctx.p->thread_count = 1; // one frame out for each packet in: random access waits for no pipeline
+        if (int rc = avcodec_open2(ctx.p, codec, nullptr); rc < 0)
+            Fail("cannot open the decoder", path, rc);
+        position.reset();
+        drained = false;
+    }
+
+    void seekTo(std::size_t i) {
+        const int rc = av_seek_frame(in.p, stream, index.frames[i].timestampMs, AVSEEK_FLAG_BACKWARD);
+        if (rc < 0) {
+            // A video cut short has lost its index of keyframes (written at its end): read it from the start.
+            avformat_close_input(&in.p);
+            avcodec_free_context(&ctx.p);
+            open();
+            return;
+        }
+        avcodec_flush_buffers(ctx.p);
+        position.reset();
+        drained = false;
+    }
+
+    // Decodes on until frame `i` is out of the decoder; it is then in `frame`.
+    void decodeTo(std::size_t i) {
+        for (;;) {
+            int rc = avcodec_receive_frame(ctx.p, frame.p);
+            if (rc == 0) {
+                const std::optional<std::size_t> got = frameAt(frame.p->best_effort_timestamp);
+                if (!got)
+                    Fail("a frame with a time the index does not hold", path);
+                position = got;
+                if (*got == i)
+                    return;
+                if (*got > i)
+                    Fail("the capture " + index.frames[i].name + " is missing from the video", path);
+                continue;
+            }
+            if (rc == AVERROR_EOF)
+                Fail("the video ends before the capture " + index.frames[i].name, path);
+            if (rc != AVERROR(EAGAIN))
+                Fail("cannot decode the capture " + index.frames[i].name, path, rc);
+            readPacket(i);
+        }
+    }
+
+    void readPacket(std::size_t i) {
+        for (;;) {
+            const int rc = av_read_frame(in.p, packet.p);
+            if (rc == AVERROR_EOF) {
+                drained = true;
+                avcodec_send_packet(ctx.p, nullptr);
+                return;
+            }
+            if (rc < 0)
+                Fail("cannot read the video before the capture " + index.frames[i].name, path, rc);
+            if (packet.p->stream_index != stream) {
+                av_packet_unref(packet.p);
+                continue;
+            }
+            const int sent = avcodec_send_packet(ctx.p, packet.p);
+            av_packet_unref(packet.p);
+            if (sent < 0 && sent != AVERROR(EAGAIN))
+                Fail("cannot decode the capture " + index.frames[i].name, path, sent);
+            return;
+        }
+    }
+
+    QImage convert(QSize size) {
+        const AVFrame* f = frame.p;
+        if (f->width != index.width || f->height != index.height)
+            Fail("a frame of another size than the index says", path);
+        scaler.p = sws_getCachedContext(scaler.p, f->width, f->height, AVPixelFormat(f->format), size.width(),
+                                        size.height(), Rgb32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        if (!scaler.p)
+            Fail("cannot convert a frame", path);
+        UseBt709(scaler.p);
+        QImage out(size, QImage::Format_RGB32);
+        if (out.isNull())
+            Fail("out of memory", path);
+        uint8_t* dst[1] = {out.bits()};
+        const int stride[1] = {int(out.bytesPerLine())};
+        sws_scale(scaler.p, f->data, f->linesize, 0, f->height, dst, stride);
+        return out;
+    }
+};
+
+ArchiveReader::ArchiveReader(const std::string& videoPath, core::ArchiveIndex index) : d_(std::make_unique<Impl>()) {
+    QuietLibraries();
+    d_->path = videoPath;
+    d_->index = std::move(index);
+    d_->open();
+    if (d_->index.frames.empty())
+        Fail("an archive without frames", videoPath);
+}
+
+ArchiveReader::~ArchiveReader() = default;
+
+const core::ArchiveIndex& ArchiveReader::index() const {
+    return d_->index;
+}
+
+QImage ArchiveReader::frame(std::size_t i, QSize size) {
+    Impl& d = *d_;
+    if (i >= d.index.frames.size())
+        Fail("no frame " + std::to_string(i), d.path);
+    if (size.isEmpty())
+        size = QSize(d.index.width, d.index.height);
+    for (const auto& [at, sized, picture] : d.recent)
+        if (at == i && sized == size)
+            return picture;
+    if (!d.canDecodeOnTo(i))
+        d.seekTo(i);
+    d.decodeTo(i);
+    QImage picture = d.convert(size);
+    d.recent.emplace_back(i, size, picture);
+    if (d.recent.size() > 3)
+        d.recent.pop_front();
+    return picture;
+}
+
+QImage ArchiveReader::luma(std::size_t i) {
+    Impl& d = *d_;
+    if (i >= d.index.frames.size())
+        Fail("no frame " + std::to_string(i), d.path);
+    if (!d.canDecodeOnTo(i))
+        d.seekTo(i);
+    d.decodeTo(i);
+    const AVFrame* f = d.frame.p;
+    if (f->width != d.index.width || f->height != d.index.height || f->format != AV_PIX_FMT_YUV420P)
+        Fail("a frame of another size or form than the archive's", d.path);
+    QImage plane(f->width, f->height, QImage::Format_Grayscale8);
+    for (int y = 0; y < f->height; ++y)
+        std::copy_n(f->data[0] + std::ptrdiff_t(y) * f->linesize[0], f->width, plane.scanLine(y));
+    return plane;
+}
+
+// ---- Verifying -------------------------------------------------------------------------------------
+
+QImage LumaOf(const QImage& rgb) {
+    QImage luma(rgb.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < rgb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(rgb.constScanLine(y));
+        uchar* out = luma.scanLine(y);
+        for (int x = 0; x < rgb.width(); ++x) // 16 + 219/255 * (0.2126 R + 0.7152 G + 0.0722 B), rounded
+            out[x] = uchar(16 + ((11966 * qRed(in[x]) + 40254 * qGreen(in[x]) + 4064 * qBlue(in[x]) + 32768) >> 16));
+    }
+    return luma;
+}
+
+double PlanePsnr(const QImage& a, const QImage& b) {
+    std::uint64_t sum = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const uchar* pa = a.constScanLine(y);
+        const uchar* pb = b.constScanLine(y);
+        for (int x = 0; x < a.width(); ++x) {
+            const int diff = int(pa[x]) - int(pb[x]);
+            sum += std::uint64_t(diff * diff);
+        }
+    }
+    const double mse = double(sum) / (double(a.width()) * a.height());
+    return mse <= 1e-10 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
+}
+
+Verification VerifyArchive(const std::string& dayFolder, const std::string& videoPath,
+                           const core::ArchiveIndex& index, double floor) {
+    Verification v;
+    v.minPsnr = 99;
+    double total = 0;
+    try {
+        ArchiveReader reader(videoPath, index);
+        for (std::size_t i = 0; i < index.frames.size(); ++i) {
+            const QImage decoded = reader.luma(i);
+            const QImage jpeg = DecodeJpeg(dayFolder + "/" + index.frames[i].name);
+            if (jpeg.size() != decoded.size()) {
+                v.problem = "the capture " + index.frames[i].name + " has another size than its frame";
+                return v;
+            }
+            const double psnr = PlanePsnr(LumaOf(jpeg), decoded);
+            ++v.framesDecoded;
+            total += psnr;
+            if (psnr < v.minPsnr) {
+                v.minPsnr = psnr;
+                v.worstFrame = i;
+            }
+            if (psnr < floor) {
+                char text[160];
+                std::snprintf(text, sizeof text, "the frame of %s differs from its JPEG (%.1f dB, below %.1f dB)",
+                              index.frames[i].name.c_str(), psnr, floor);
+                v.problem = text;
+                return v;
+            }
+        }
+        // Nothing may follow the last frame: a video with more frames than the index is not this day.
+        FormatInput in;
+        if (avformat_open_input(&in.p, videoPath.c_str(), nullptr, nullptr) == 0) {
+            Packet packet;
+            std::size_t packets = 0;
+            while (av_read_frame(in.p, packet.p) >= 0) {
+                packets += packet.p->stream_index == 0;
+                av_packet_unref(packet.p);
+            }
+            if (packets != index.frames.size()) {
+                v.problem = "the video holds " + std::to_string(packets) + " frames for " +
+                            std::to_string(index.frames.size()) + " captures";
+                return v;
+            }
+        }
+    } catch (const std::exception& e) {
+        v.problem = e.what();
+        return v;
+    }
+    v.meanPsnr = v.framesDecoded ? total / double(v.framesDecoded) : 0;
+    v.ok = true;
+    return v;
+}
+
+// ---- The shelf -------------------------------------------------------------------------------------
+
+namespace {
+
+struct OpenArchive {
+    std::string dayFolder;
+    std::int64_t videoMtimeNs = 0;
+    core::ArchiveIndex index;
+    std::mutex decoding; // one user of the reader at a time
+    std::unique_ptr<ArchiveReader> reader;
+};
+
+struct Shelf {
+    std::mutex mutex;
+    std::list<std::shared_ptr<OpenArchive>> open; // most recently used first
+    static constexpr std::size_t Capacity = 3;
+
+    std::shared_ptr<OpenArchive> find(const std::string& dayFolder) {
+        struct stat st {};
+        const std::string video = dayFolder + "/" + std::string(core::ArchiveVideoName);
+        if (::stat(video.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return nullptr;
+        const std::int64_t mtime = std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+        const std::lock_guard lock(mutex);
+        for (auto it = open.begin(); it != open.end(); ++it)
+            if ((*it)->dayFolder == dayFolder && (*it)->videoMtimeNs == mtime) {
+                open.splice(open.begin(), open, it);
+                return open.front();
+            }
+        std::optional<core::ArchiveIndex> index = core::ReadArchiveIndex(dayFolder);
+        if (!index)
+            return nullptr;
+        auto archive = std::make_shared<OpenArchive>();
+        archive->dayFolder = dayFolder;
+        archive->videoMtimeNs = mtime;
+        archive->index = std::move(*index);
+        open.push_front(archive);
+        if (open.size() > Capacity)
+            open.pop_back();
+        return archive;
+    }
+};
+
+Shelf& TheShelf() {
+    static Shelf shelf;
+    return shelf;
+}
+
+} // namespace
+
+std::optional<ArchivedCapture> FindArchivedCapture(const std::string& path) {
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos || !core::MatchesJpgPattern(path))
+        return std::nullopt;
+    const std::string dayFolder = path.substr(0, slash);
+    const std::shared_ptr<OpenArchive> archive = TheShelf().find(dayFolder);
+    if (!archive)
+        return std::nullopt;
+    const std::optional<std::size_t> i = archive->index.find(std::string_view(path).substr(slash + 1));
+    if (!i)
+        return std::nullopt;
+    return ArchivedCapture{dayFolder, *i, archive->index.width, archive->index.height,
+                           archive->index.frames[*i].bytes, archive->videoMtimeNs};
+}
+
+QImage DecodeArchivedCapture(const ArchivedCapture& capture, QSize size) {
+    const std::shared_ptr<OpenArchive> archive = TheShelf().find(capture.dayFolder);
+    const std::string video = capture.dayFolder + "/" + std::string(core::ArchiveVideoName);
+    if (!archive || archive->videoMtimeNs != capture.videoMtimeNs)
+        Fail("the archive changed or is gone", video);
+    const std::lock_guard lock(archive->decoding);
+    try {
+        if (!archive->reader)
+            archive->reader = std::make_unique<ArchiveReader>(video, archive->index);
+        return archive->reader->frame(capture.frame, size);
+    } catch (...) {
+        archive->reader.reset(); // the next call starts from a fresh decoder
+        throw;
+    }
+}
+
+void CloseArchives() {
+    Shelf& shelf = TheShelf();
+    const std::lock_guard lock(shelf.mutex);
+    shelf.open.clear();
+}
+
+} // namespace archive
