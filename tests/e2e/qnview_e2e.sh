@@ -180,6 +180,17 @@ answer_box() {
         fail "the confirmation box did not close"
 }
 
+# Starts the viewer on today, then Ctrl+F, the words $1 and Enter: waits for the capture $2 to be shown.
+find_in_viewer() {
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_key ctrl+f
+    xdotool type --delay 30 "$1"
+    xdotool key Return
+    wait_trace "change 2 $2"
+}
+
 # The last capture of day $1, by name.
 last_capture() {
     ls "$app/scrnsav/$1" | grep '\.jpg$' | tail -n 1
@@ -301,13 +312,7 @@ recognise)
     wait "$service_pid" || fail "the service did not end cleanly on SIGTERM"
     "$service" --search tapestry --store "$app/scrnsav" >"$work/hits" || fail "the hits are gone"
     newest=$(head -n 1 "$work/hits" | cut -f 1)
-    start_viewer
-    wait_window "$title"
-    wait_trace "change 1 $app/scrnsav/$today"
-    press_key ctrl+f
-    xdotool type --delay 30 tapestry
-    xdotool key Return
-    wait_trace "change 2 $newest"
+    find_in_viewer tapestry "$newest"
     close_viewer
     ;;
 installed)
@@ -451,13 +456,7 @@ find)
     last=$(last_capture "$today")
     word=$(awk -F '\t' '{ n = split($2, w, " "); for (i = 1; i <= n; i++) if (NR < 3) seen[w[i]] = 1; else if (!(w[i] in seen)) { print w[i]; exit } }' "$work/words")
     [ -n "$word" ] || fail "no word drawn on the last capture only"
-    start_viewer
-    wait_window "$title"
-    wait_trace "change 1 $app/scrnsav/$today"
-    press_key ctrl+f
-    xdotool type --delay 30 "$word"
-    xdotool key Return
-    wait_trace "change 2 $app/scrnsav/$today/$last"
+    find_in_viewer "$word" "$app/scrnsav/$today/$last"
     close_viewer
     ;;
 archived)
@@ -478,13 +477,7 @@ archived)
           if ($1 == day) mine = $2 }
         END { n = split(mine, w, " "); for (i = 1; i <= n; i++) if (count[w[i]] == 1) { print w[i]; exit } }' "$work/words")
     [ -n "$word" ] || fail "no word drawn on the archived day's last capture only"
-    start_viewer
-    wait_window "$title"
-    wait_trace "change 1 $app/scrnsav/$today"
-    press_key ctrl+f
-    xdotool type --delay 30 "$word"
-    xdotool key Return
-    wait_trace "change 2 $app/scrnsav/$old/$last"
+    find_in_viewer "$word" "$app/scrnsav/$old/$last"
     [ "$(visible_windows "$title")" -eq 1 ] || fail "a message box over the archived capture"
     close_viewer
     ;;

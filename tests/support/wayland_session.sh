@@ -154,6 +154,21 @@ export XDG_CURRENT_DESKTOP=sway XDG_SESSION_TYPE=wayland XDG_DESKTOP_PORTAL_DIR=
 # No accessibility bus: GTK's portal back end would start one, with a bus daemon of its own.
 export NO_AT_BRIDGE=1 GTK_A11Y=none
 
+# Waits (at most 5 s) for the socket $1 of process $2; when it dies or the time is up, prints its log $3
+# under the name $4 and ends the session.
+wait_socket() {
+    i=0
+    until [ -S "$1" ]; do
+        i=$((i + 1))
+        if [ "$i" -gt 100 ] || ! kill -0 "$2" 2>/dev/null; then
+            echo "wayland_session: $4 did not start:" >&2
+            cat "$3" >&2
+            exit 1
+        fi
+        sleep 0.05
+    done
+}
+
 # The bus, with the desktop's environment set first: the services it starts inherit it.
 if [ -n "$nss_wrapper" ]; then
     LD_PRELOAD="$nss_wrapper" NSS_WRAPPER_PASSWD="$work/passwd" NSS_WRAPPER_GROUP="$work/group" \
@@ -162,30 +177,12 @@ else
     $drop dbus-daemon --config-file="$work/bus.conf" --nofork --nopidfile >"$work/bus.log" 2>&1 &
 fi
 bus_pid=$!
-i=0
-until [ -S "$runtime/bus" ]; do
-    i=$((i + 1))
-    if [ "$i" -gt 100 ] || ! kill -0 "$bus_pid" 2>/dev/null; then
-        echo "wayland_session: the session bus did not start:" >&2
-        cat "$work/bus.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
+wait_socket "$runtime/bus" "$bus_pid" "$work/bus.log" "the session bus"
 
 # PipeWire: the wlroots portal back end will not start without it (its screen-cast half needs it).
 $drop pipewire >"$work/pipewire.log" 2>&1 &
 pipewire_pid=$!
-i=0
-until [ -S "$runtime/pipewire-0" ]; do
-    i=$((i + 1))
-    if [ "$i" -gt 100 ] || ! kill -0 "$pipewire_pid" 2>/dev/null; then
-        echo "wayland_session: PipeWire did not start:" >&2
-        cat "$work/pipewire.log" >&2
-        exit 1
-    fi
-    sleep 0.05
-done
+wait_socket "$runtime/pipewire-0" "$pipewire_pid" "$work/pipewire.log" PipeWire
 
 # The desktop portal is running by the time a desktop session's programs start; here it is started on
 # demand, which on a loaded machine can take longer than a program gives its first request.
