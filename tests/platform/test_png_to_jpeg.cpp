@@ -31,8 +31,9 @@ QImage pattern(int w, int h, QImage::Format format) {
     QImage image(w, h, QImage::Format_ARGB32);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            image.setPixel(x, y, qRgba((x * 7 + y * 3) % 256, (x * y + 40) % 256, (255 - x * 5 + y) % 256,
-                                       (x * 11 + y * 17) % 256));
+            image.setPixel(x, y,
+                           qRgba((x * 7 + y * 3) % 256, (x * y + 40) % 256, (255 - x * 5 + y) % 256,
+                                 (x * 11 + y * 17) % 256));
     return image.convertToFormat(format);
 }
 
@@ -64,8 +65,8 @@ QByteArray handMadePng(quint32 w, quint32 h, int colourType, int interlace, cons
     putBigEndian(header, w);
     putBigEndian(header, h);
     header.append(char(8)).append(char(colourType)).append(char(0)).append(char(0)).append(char(interlace));
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) + chunk("IDAT", qCompress(rows).mid(4)) +
-           chunk("IEND", {});
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + chunk("IHDR", header) +
+           chunk("IDAT", qCompress(rows).mid(4)) + chunk("IEND", {});
 }
 
 // The channels of `image` (grey, grey + alpha, RGB or RGBA) at (x, y).
@@ -100,7 +101,11 @@ QByteArray filteredRows(const QImage& image, int channels) {
         for (int i = 0; i < row.size(); ++i) {
             const int a = i >= channels ? uchar(row[i - channels]) : 0, b = uchar(above[i]);
             const int c = i >= channels ? uchar(above[i - channels]) : 0;
-            const int predicted = filter == 1 ? a : filter == 2 ? b : filter == 3 ? (a + b) / 2 : filter == 4 ? paeth(a, b, c) : 0;
+            const int predicted = filter == 1   ? a
+                                  : filter == 2 ? b
+                                  : filter == 3 ? (a + b) / 2
+                                  : filter == 4 ? paeth(a, b, c)
+                                                : 0;
             out.append(char(uchar(row[i]) - predicted));
         }
         above = row;
@@ -110,7 +115,8 @@ QByteArray filteredRows(const QImage& image, int channels) {
 
 // Adam7's seven passes over `image`, unfiltered.
 QByteArray interlacedRows(const QImage& image, int channels) {
-    constexpr int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4}, {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
+    constexpr int passes[7][4] = {{0, 0, 8, 8}, {4, 0, 8, 8}, {0, 4, 4, 8}, {2, 0, 4, 4},
+                                  {0, 2, 2, 4}, {1, 0, 2, 2}, {0, 1, 1, 2}};
     QByteArray out;
     for (const auto& [x0, y0, dx, dy] : passes)
         for (int y = y0; y < image.height() && x0 < image.width(); y += dy) {
@@ -153,14 +159,21 @@ const Case Cases[] = {
     {"grey_alpha_every_filter", [] { return handMade(4, 2); }, SameAsQImage},
     {"rgb_every_filter", [] { return handMade(2, 3); }, SameAsQImage},
     {"rgba_every_filter", [] { return handMade(6, 4); }, SameAsQImage},
-    {"rgb_interlaced", [] { return handMadePng(37, 23, 2, 1, interlacedRows(pattern(37, 23, QImage::Format_RGB32), 3)); }, SameAsQImage},
+    {"rgb_interlaced",
+     [] { return handMadePng(37, 23, 2, 1, interlacedRows(pattern(37, 23, QImage::Format_RGB32), 3)); },
+     SameAsQImage},
     {"one_pixel", [] { return qtPng(pattern(1, 1, QImage::Format_RGB32)); }, SameAsQImage},
     {"not_a_png", [] { return QByteArray("a screenshot"); }, Refused},
     {"signature_only", [] { return rgb().left(8); }, Refused},
     {"cut_in_the_image_data", [] { return rgb().left(rgb().size() / 2); }, Refused},
     {"damaged_image_data", [] { return damaged(rgb(), rgb().size() / 2); }, Refused},
     {"damaged_header", [] { return damaged(rgb(), 20); }, Refused},
-    {"unknown_filter", [] { return handMadePng(2, 2, 2, 0, QByteArray("\x00\x01\x02\x03\x04\x05\x06\x05\x01\x02\x03\x04\x05\x06", 14)); }, Refused},
+    {"unknown_filter",
+     [] {
+         return handMadePng(2, 2, 2, 0,
+                            QByteArray("\x00\x01\x02\x03\x04\x05\x06\x05\x01\x02\x03\x04\x05\x06", 14));
+     },
+     Refused},
     {"too_little_image_data", [] { return handMadePng(4, 4, 2, 0, QByteArray(13, 0)); }, Refused},
     {"too_much_image_data", [] { return handMadePng(1, 1, 2, 0, QByteArray(8, 0)); }, Refused},
     {"zero_width", [] { return claimed(0, 10); }, Refused},
@@ -192,6 +205,8 @@ TEST_P(PngToJpeg, EncodesAsQImageWouldOrRefuses) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PngToJpeg, testing::ValuesIn(Cases),
-                         [](const testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const testing::TestParamInfo<Case>& info) {
+                             return std::string(info.param.name);
+                         });
 
 } // namespace
