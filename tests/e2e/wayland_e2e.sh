@@ -9,9 +9,10 @@
 #                    grab of the same screen holds, the portal's file is gone, pgrep -x finds the service
 #   pause            the viewer's Program menu pauses and resumes the capture service (real portal): its
 #                    status bar follows, and no capture comes while paused
-#   portal-failures  a stand-in portal that hands over a picture, refuses, or never answers, and no portal
-#                    at all: the picture is written and its file removed; each failure is reported once
-#                    with what to do, and retried
+#   portal-failures  a stand-in portal that hands over a picture, refuses, never answers, or is answered
+#                    for by another program, and no portal at all: the picture is written and its file
+#                    removed; each failure is reported once with what to do, and retried; another
+#                    program's answer is not taken
 set -eu
 
 scenario=$1
@@ -228,13 +229,16 @@ portal-failures)
     stop_service
     kill "$portal"
 
-    # Refused, never answered, and no portal on the bus: each is a failure with what to do, told once,
-    # and tried again at the next interval.
-    for mode in refuse silent missing; do
+    # Refused, never answered, answered by another program than the portal, and no portal on the bus:
+    # each is a failure with what to do, told once, and tried again at the next interval. Another program's
+    # answer names a file that is neither read nor removed.
+    for mode in refuse silent impostor missing; do
         rm -rf "$work/captured" "$work/portal.log"
         : >"$work/portal.log"
         if [ "$mode" != missing ]; then
-            "$fake_portal" "$mode" >"$work/portal.log" 2>&1 &
+            picture=""
+            if [ "$mode" = impostor ]; then picture="$work/screen.png"; fi
+            "$fake_portal" "$mode" $picture >"$work/portal.log" 2>&1 &
             portal=$!
             pids="$pids $portal"
             wait_line "$work/portal.log" 10 '^ready$'
@@ -242,11 +246,16 @@ portal-failures)
         start_service
         case "$mode" in
         refuse) expected='Allow it to take screenshots: on GNOME in Settings > Apps' ;;
-        silent) expected='gave no screenshot within 5 s' ;;
+        silent | impostor) expected='gave no screenshot within 5 s' ;;
         missing) expected='The desktop portal cannot take screenshots' ;;
         esac
         wait_line "$work/service.err" 30 "Capturing stopped: .*$expected.*Trying again every 5 s"
         if [ "$mode" = silent ]; then wait_line "$work/portal.log" 10 '^close$'; fi
+        if [ "$mode" = impostor ]; then
+            handed=$(sed -n 's/^picture //p' "$work/portal.log" | head -n 1)
+            [ -n "$handed" ] || fail "impostor: no answer was sent"
+            [ -e "$handed" ] || fail "impostor: the file another program named was removed"
+        fi
         if [ "$mode" = refuse ]; then
             # Retried at the next interval, and told once.
             timeout 15 sh -c "until [ \$(grep -c '^screenshot ' '$work/portal.log') -ge 2 ]; do sleep 0.1; done" ||

@@ -1,11 +1,13 @@
 // A stand-in for the desktop portal on a test's private session bus: it owns org.freedesktop.portal.Desktop
 // and answers Screenshot the way the real one does (a request object named by the caller's token), then
 // behaves as told:
-//   fake_portal refuse | cancel | silent | picture PNG
+//   fake_portal refuse | cancel | silent | picture PNG | impostor PNG
 // refuse and cancel answer with the portal's codes 2 and 1, silent never answers, picture hands over a copy
-// of PNG (made in this program's own folder under $TMPDIR) as a real screenshot would. Each call and each
-// Close of a request is printed on stdout as a line ("screenshot interactive=false", "close"), so that a
-// test can follow what the client did. "ready" is printed once the name is owned.
+// of PNG (made in this program's own folder under $TMPDIR) as a real screenshot would. impostor does not
+// answer either: a second connection of this program, which does not own the portal's name, sends the
+// answer picture would on the request's path. Each call and each Close of a request is printed on stdout
+// as a line ("screenshot interactive=false", "close"), so that a test can follow what the client did.
+// "ready" is printed once the name is owned.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusMessage>
@@ -56,7 +58,12 @@ public:
         connection.send(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
         if (mode_ == QLatin1String("silent"))
             return true;
-        QTimer::singleShot(50, [this, path, connection] { respond(path, connection); });
+        QTimer::singleShot(50, [this, path, connection] {
+            respond(path, mode_ == QLatin1String("impostor")
+                              ? QDBusConnection::connectToBus(QDBusConnection::SessionBus,
+                                                              QStringLiteral("impostor"))
+                              : connection);
+        });
         return true;
     }
 
@@ -66,7 +73,7 @@ private:
             QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"));
         QVariantMap results;
         uint code = mode_ == QLatin1String("cancel") ? 1 : 2;
-        if (mode_ == QLatin1String("picture")) {
+        if (mode_ == QLatin1String("picture") || mode_ == QLatin1String("impostor")) {
             const QString copy = folder_.filePath(QStringLiteral("screenshot-%1.png").arg(++pictures_));
             if (QFile::copy(picture_, copy)) {
                 code = 0;
@@ -90,9 +97,10 @@ int main(int argc, char* argv[]) {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
     const QString mode = args.value(1);
-    if (!QStringList{"refuse", "cancel", "silent", "picture"}.contains(mode) ||
-        (mode == QLatin1String("picture") && args.size() != 3)) {
-        std::fprintf(stderr, "usage: fake_portal refuse | cancel | silent | picture PNG\n");
+    const bool withPicture = mode == QLatin1String("picture") || mode == QLatin1String("impostor");
+    if (!QStringList{"refuse", "cancel", "silent", "picture", "impostor"}.contains(mode) ||
+        (withPicture && args.size() != 3)) {
+        std::fprintf(stderr, "usage: fake_portal refuse | cancel | silent | picture PNG | impostor PNG\n");
         return 2;
     }
     QDBusConnection bus = QDBusConnection::sessionBus();
