@@ -13,7 +13,7 @@ export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS  := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: run test deb deps release testbuild demo-store fuzz fuzz-pack fuzz-link bench clean
+.PHONY: run test deb deps release testbuild demo-store fuzz fuzz-pack fuzz-link fuzz-png bench clean
 
 run: release demo-store
 	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
@@ -90,6 +90,18 @@ fuzz-link:
 	printf 'QNLINK 1 STATUS failing X11 1765895940 - No screen\n' >$(FUZZING)/link-corpus/status
 	$(FUZZING)/bin/fuzz_link -max_total_time=$(FUZZ_SECONDS) -max_len=1100 \
 	    -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/link-corpus
+
+# The capture service's PNG reader, from PNGs of every kind Qt writes and hand-made ones with every row filter.
+# Screenshots are large, but a few kilobytes reach every path of the reader. libpng's complaints about the
+# damaged files are muted (-close_fd_mask=2); the fuzzer's own report and the sanitizers' still show.
+fuzz-png:
+	@WITH_FUZZ=1 tools/install-deps
+	cmake -S . -B $(FUZZING) -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQNVIEW_FUZZ=ON >/dev/null
+	cmake --build $(FUZZING) -j $(JOBS) --target fuzz_png fuzz_png_seeds
+	mkdir -p $(FUZZING)/png-corpus $(FUZZING)/artifacts
+	$(FUZZING)/bin/fuzz_png_seeds $(FUZZING)/png-corpus
+	$(FUZZING)/bin/fuzz_png -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -rss_limit_mb=2048 -malloc_limit_mb=512 \
+	    -timeout=30 -close_fd_mask=2 -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/png-corpus
 
 bench: release
 	cmake --build $(RELEASE) -j $(JOBS) --target $(BENCHES)
