@@ -3,6 +3,7 @@
 #include "core/dirsearch.h"
 #include "core/jpeg_scale.h"
 #include "platform/jpeg_image.h"
+#include "platform/private_files.h"
 
 #include <algorithm>
 #include <cmath>
@@ -94,18 +95,21 @@ void UseBt709(SwsContext* sws) {
 
 // ---- Encoding ------------------------------------------------------------------------------------
 
-class Encoder {
+// One track of the video being written: its encoder, its stream, and the conversion of each picture
+// to the encoder's size and form. A track smaller than the pictures is scaled to `shown`, the part of its
+// coded size that holds the picture (codec sizes are even); a last row beyond it repeats the one above.
+class TrackEncoder {
 public:
-    Encoder(const std::string& videoPath, int width, int height, const EncodeSettings& s) : path_(videoPath) {
+    TrackEncoder(AVFormatContext* out, QSize source, QSize coded, QSize shown, const EncodeSettings& s, int crf,
+                 const std::string& path)
+        : path_(path), shown_(shown) {
         const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
         if (!codec)
             Fail("no H.264 encoder (libx264) in this FFmpeg", path_);
-        if (int rc = avformat_alloc_output_context2(&out_.p, nullptr, "matroska", path_.c_str()); rc < 0)
-            Fail("cannot start the container", path_, rc);
         ctx_.p = avcodec_alloc_context3(codec);
         AVCodecContext* c = ctx_.p;
-        c->width = width;
-        c->height = height;
+        c->width = coded.width();
+        c->height = coded.height();
         c->pix_fmt = AV_PIX_FMT_YUV420P;
         c->time_base = AVRational{1, 25}; // frame counts; the container gets the capture times
         c->framerate = AVRational{25, 1};
@@ -119,56 +123,52 @@ public:
         c->color_trc = AVCOL_TRC_BT709;
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         av_opt_set(c->priv_data, "preset", s.preset.c_str(), 0);
-        av_opt_set(c->priv_data, "tune", "stillimage", 0);
-        av_opt_set_double(c->priv_data, "crf", s.crf, 0);
-        av_opt_set(c->priv_data, "x264-params", "rc-lookahead=10:sync-lookahead=0", 0);
+        // Fidelity to the JPEGs is what verification measures, so no psycho-visual tuning. A wide motion
+        // search finds text scrolled by several lines, the commonest change between captures. Smoothing
+        // block edges only blurs text, and fading between pictures does not happen on a screen.
+        av_opt_set(c->priv_data, "tune", "psnr", 0);
+        av_opt_set_double(c->priv_data, "crf", crf, 0);
+        av_opt_set(c->priv_data, "x264-params",
+                   "me=umh:merange=64:no-deblock=1:weightp=0:rc-lookahead=10:sync-lookahead=0", 0);
         if (int rc = avcodec_open2(c, codec, nullptr); rc < 0)
             Fail("cannot open the H.264 encoder", path_, rc);
-        stream_ = avformat_new_stream(out_.p, nullptr);
+        stream_ = avformat_new_stream(out, nullptr);
+        if (!stream_)
+            Fail("out of memory", path_);
         avcodec_parameters_from_context(stream_->codecpar, c);
         stream_->time_base = AVRational{1, 1000};
-        if (int rc = avio_open(&out_.p->pb, path_.c_str(), AVIO_FLAG_WRITE); rc < 0)
-            Fail("cannot create the video", path_, rc);
-        if (int rc = avformat_write_header(out_.p, nullptr); rc < 0)
-            Fail("cannot write the container's header", path_, rc);
-        scaler_.p = sws_getContext(width, height, Rgb32, width, height, AV_PIX_FMT_YUV420P, SWS_BILINEAR,
-                                   nullptr, nullptr, nullptr);
+        scaler_.p = sws_getContext(source.width(), source.height(), Rgb32, shown.width(), shown.height(),
+                                   AV_PIX_FMT_YUV420P, coded == source ? SWS_BILINEAR : SWS_AREA, nullptr, nullptr,
+                                   nullptr);
         UseBt709(scaler_.p);
         yuv_.p->format = AV_PIX_FMT_YUV420P;
-        yuv_.p->width = width;
-        yuv_.p->height = height;
+        yuv_.p->width = coded.width();
+        yuv_.p->height = coded.height();
         if (!scaler_.p || av_frame_get_buffer(yuv_.p, 0) < 0)
             Fail("out of memory", path_);
     }
 
-    // Encodes one picture shown at `timestampMs`; returns nothing (packets are written as they come).
-    void add(const QImage& rgb, std::int64_t timestampMs) {
+    AVStream* stream() const { return stream_; }
+    const std::vector<std::int64_t>& bytes() const { return bytes_; }
+
+    // Sends picture number `n`; the packets that come out go to `write`.
+    void add(const QImage& rgb, std::int64_t n, const std::function<void(AVPacket*)>& write) {
         if (av_frame_make_writable(yuv_.p) < 0)
             Fail("out of memory", path_);
         const uint8_t* src[1] = {rgb.constBits()};
         const int stride[1] = {int(rgb.bytesPerLine())};
         sws_scale(scaler_.p, src, stride, 0, rgb.height(), yuv_.p->data, yuv_.p->linesize);
-        yuv_.p->pts = std::int64_t(timestamps_.size());
-        timestamps_.push_back(timestampMs);
-        send(yuv_.p);
+        for (int y = shown_.height(); y < yuv_.p->height; ++y)
+            std::copy_n(yuv_.p->data[0] + std::ptrdiff_t(y - 1) * yuv_.p->linesize[0], yuv_.p->width,
+                        yuv_.p->data[0] + std::ptrdiff_t(y) * yuv_.p->linesize[0]);
+        yuv_.p->pts = n;
+        send(yuv_.p, write);
     }
 
-    // Drains the encoder and closes the file; the packet size of each frame, in order.
-    std::vector<std::int64_t> finish() {
-        send(nullptr);
-        if (int rc = av_write_trailer(out_.p); rc < 0)
-            Fail("cannot finish the container", path_, rc);
-        avio_closep(&out_.p->pb);
-        FlushToDisk(path_);
-        if (bytes_.size() != timestamps_.size())
-            Fail("the encoder gave " + std::to_string(bytes_.size()) + " frames for " +
-                     std::to_string(timestamps_.size()) + " captures",
-                 path_);
-        return bytes_;
-    }
+    void drain(const std::function<void(AVPacket*)>& write) { send(nullptr, write); }
 
 private:
-    void send(AVFrame* frame) {
+    void send(AVFrame* frame, const std::function<void(AVPacket*)>& write) {
         if (int rc = avcodec_send_frame(ctx_.p, frame); rc < 0)
             Fail("the encoder refused a frame", path_, rc);
         for (;;) {
@@ -177,29 +177,96 @@ private:
                 return;
             if (rc < 0)
                 Fail("the encoder failed", path_, rc);
-            const std::int64_t n = packet_.p->pts;
-            if (n < 0 || n >= std::int64_t(timestamps_.size()))
-                Fail("the encoder gave a frame out of order", path_);
-            const std::int64_t ms = timestamps_[std::size_t(n)];
-            packet_.p->pts = packet_.p->dts = ms;
-            packet_.p->duration = std::size_t(n) + 1 < timestamps_.size() ? timestamps_[std::size_t(n) + 1] - ms : 1000;
             packet_.p->stream_index = stream_->index;
             bytes_.push_back(packet_.p->size);
-            if (int w = av_write_frame(out_.p, packet_.p); w < 0)
-                Fail("cannot write the video", path_, w);
+            write(packet_.p);
             av_packet_unref(packet_.p);
         }
     }
 
     std::string path_;
-    FormatOutput out_;
+    QSize shown_;
     CodecContext ctx_;
     AVStream* stream_ = nullptr;
     Scaler scaler_;
     Frame yuv_;
     Packet packet_;
-    std::vector<std::int64_t> timestamps_;
     std::vector<std::int64_t> bytes_;
+};
+
+// The video of a day: the captures at full size as its first track, their thumbnails as its second.
+class Encoder {
+public:
+    Encoder(const std::string& videoPath, int width, int height, const EncodeSettings& s) : path_(videoPath) {
+        if (int rc = avformat_alloc_output_context2(&out_.p, nullptr, "matroska", path_.c_str()); rc < 0)
+            Fail("cannot start the container", path_, rc);
+        const QSize size(width, height), thumbnail = ThumbnailSize(size);
+        captures_.emplace(out_.p, size, size, size, s, s.crf, path_);
+        thumbnails_.emplace(out_.p, size, QSize(thumbnail.width() + thumbnail.width() % 2,
+                                                  thumbnail.height() + thumbnail.height() % 2),
+                            thumbnail, s, s.thumbnailCrf, path_);
+        // Players show the captures; the thumbnails are there for the viewer's tiles.
+        captures_->stream()->disposition = AV_DISPOSITION_DEFAULT;
+        thumbnails_->stream()->disposition = 0;
+        av_dict_set(&thumbnails_->stream()->metadata, "title", "thumbnails", 0);
+        CreatePrivate(path_);
+        if (int rc = avio_open(&out_.p->pb, path_.c_str(), AVIO_FLAG_WRITE); rc < 0)
+            Fail("cannot create the video", path_, rc);
+        if (int rc = avformat_write_header(out_.p, nullptr); rc < 0)
+            Fail("cannot write the container's header", path_, rc);
+    }
+
+    // Encodes one picture shown at `timestampMs` into both tracks.
+    void add(const QImage& rgb, std::int64_t timestampMs) {
+        const auto n = std::int64_t(timestamps_.size());
+        timestamps_.push_back(timestampMs);
+        captures_->add(rgb, n, [this](AVPacket* p) { write(p); });
+        thumbnails_->add(rgb, n, [this](AVPacket* p) { write(p); });
+    }
+
+    // Drains the encoders and closes the file; the packet size of each capture's frame, in order.
+    std::vector<std::int64_t> finish() {
+        captures_->drain([this](AVPacket* p) { write(p); });
+        thumbnails_->drain([this](AVPacket* p) { write(p); });
+        if (int rc = av_interleaved_write_frame(out_.p, nullptr); rc < 0)
+            Fail("cannot write the video", path_, rc);
+        if (int rc = av_write_trailer(out_.p); rc < 0)
+            Fail("cannot finish the container", path_, rc);
+        avio_closep(&out_.p->pb);
+        FlushToDisk(path_);
+        for (const std::vector<std::int64_t>* bytes : {&captures_->bytes(), &thumbnails_->bytes()})
+            if (bytes->size() != timestamps_.size())
+                Fail("the encoder gave " + std::to_string(bytes->size()) + " frames for " +
+                         std::to_string(timestamps_.size()) + " captures",
+                     path_);
+        return captures_->bytes();
+    }
+
+private:
+    // A packet's pts is its picture's number: it gets the capture's time, and lasts until the next one.
+    void write(AVPacket* packet) {
+        const std::int64_t n = packet->pts;
+        if (n < 0 || n >= std::int64_t(timestamps_.size()))
+            Fail("the encoder gave a frame out of order", path_);
+        const std::int64_t ms = timestamps_[std::size_t(n)];
+        packet->pts = packet->dts = ms;
+        packet->duration = std::size_t(n) + 1 < timestamps_.size() ? timestamps_[std::size_t(n) + 1] - ms : 1000;
+        if (int rc = av_interleaved_write_frame(out_.p, packet); rc < 0)
+            Fail("cannot write the video", path_, rc);
+    }
+
+    // The video holds what the captures held: it is made owner-only before the muxer opens it.
+    static void CreatePrivate(const std::string& path) {
+        const int fd = privatefiles::CreateFile(path, O_WRONLY | O_TRUNC | O_CLOEXEC);
+        if (fd < 0)
+            Fail("cannot create the video", path);
+        ::close(fd);
+    }
+
+    std::string path_;
+    FormatOutput out_;
+    std::optional<TrackEncoder> captures_, thumbnails_;
+    std::vector<std::int64_t> timestamps_;
 };
 
 QImage DecodeJpeg(const std::string& path) {
@@ -210,6 +277,11 @@ QImage DecodeJpeg(const std::string& path) {
 }
 
 } // namespace
+
+QSize ThumbnailSize(QSize capture) {
+    return {core::ScaledSize(capture.width(), core::JpegScale::Eighth),
+            core::ScaledSize(capture.height(), core::JpegScale::Eighth)};
+}
 
 core::ArchiveIndex EncodeDay(const std::string& dayFolder, const std::vector<std::string>& names,
                              const std::string& videoPath, const EncodeSettings& settings,
@@ -249,6 +321,9 @@ core::ArchiveIndex EncodeDay(const std::string& dayFolder, const std::vector<std
 struct ArchiveReader::Impl {
     std::string path;
     core::ArchiveIndex index;
+    Track track = Track::Captures;
+    int threads = 1;
+    QSize shown, coded; // the track's pictures, and its frames as coded (up to one row or column more)
     FormatInput in;
     CodecContext ctx;
     int stream = -1;
@@ -288,16 +363,26 @@ struct ArchiveReader::Impl {
     void open() {
         if (int rc = avformat_open_input(&in.p, path.c_str(), av_find_input_format("matroska"), nullptr); rc < 0)
             Fail("cannot open the video", path, rc);
-        if (int rc = avformat_find_stream_info(in.p, nullptr); rc < 0)
-            Fail("cannot read the video's streams", path, rc);
-        const AVCodec* codec = nullptr;
-        stream = av_find_best_stream(in.p, AVMEDIA_TYPE_VIDEO, -1, -1, &codec, 0);
-        if (stream < 0 || !codec)
-            Fail("no video stream that can be decoded", path, stream < 0 ? stream : 0);
+        // The container's track headers say all a decoder needs; probing would decode frames for nothing.
+        stream = -1;
+        for (unsigned i = 0; i < in.p->nb_streams; ++i) {
+            const AVCodecParameters* par = in.p->streams[i]->codecpar;
+            const bool wanted = stream < 0 && par->codec_type == AVMEDIA_TYPE_VIDEO &&
+                                QSize(par->width, par->height) == coded;
+            if (wanted)
+                stream = int(i);
+            in.p->streams[i]->discard = wanted ? AVDISCARD_DEFAULT : AVDISCARD_ALL;
+        }
+        if (stream < 0)
+            Fail(track == Track::Captures ? "no video stream of the captures" : "no video stream of thumbnails", path);
+        const AVCodec* codec = avcodec_find_decoder(in.p->streams[stream]->codecpar->codec_id);
+        if (!codec)
+            Fail("no video stream that can be decoded", path);
         ctx.p = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(ctx.p, in.p->streams[stream]->codecpar);
         ctx.p->pkt_timebase = in.p->streams[stream]->time_base;
-        ctx.p->thread_count = 1; // one frame out for each packet in: random access waits for no pipeline
+        ctx.p->thread_count = threads;
+        ctx.p->thread_type = FF_THREAD_FRAME;
         if (int rc = avcodec_open2(ctx.p, codec, nullptr); rc < 0)
             Fail("cannot open the decoder", path, rc);
         position.reset();
@@ -365,10 +450,9 @@ struct ArchiveReader::Impl {
 
     QImage convert(QSize size) {
         const AVFrame* f = frame.p;
-        if (f->width != index.width || f->height != index.height)
-            Fail("a frame of another size than the index says", path);
-        scaler.p = sws_getCachedContext(scaler.p, f->width, f->height, AVPixelFormat(f->format), size.width(),
-                                        size.height(), Rgb32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+        checkFrameSize();
+        scaler.p = sws_getCachedContext(scaler.p, shown.width(), shown.height(), AVPixelFormat(f->format),
+                                        size.width(), size.height(), Rgb32, SWS_BILINEAR, nullptr, nullptr, nullptr);
         if (!scaler.p)
             Fail("cannot convert a frame", path);
         UseBt709(scaler.p);
@@ -377,15 +461,26 @@ struct ArchiveReader::Impl {
             Fail("out of memory", path);
         uint8_t* dst[1] = {out.bits()};
         const int stride[1] = {int(out.bytesPerLine())};
-        sws_scale(scaler.p, f->data, f->linesize, 0, f->height, dst, stride);
+        sws_scale(scaler.p, f->data, f->linesize, 0, shown.height(), dst, stride);
         return out;
+    }
+
+    void checkFrameSize() const {
+        if (QSize(frame.p->width, frame.p->height) != coded || frame.p->format != AV_PIX_FMT_YUV420P)
+            Fail("a frame of another size or form than the archive's", path);
     }
 };
 
-ArchiveReader::ArchiveReader(const std::string& videoPath, core::ArchiveIndex index) : d_(std::make_unique<Impl>()) {
+ArchiveReader::ArchiveReader(const std::string& videoPath, core::ArchiveIndex index, Track track, int threads)
+    : d_(std::make_unique<Impl>()) {
     QuietLibraries();
     d_->path = videoPath;
     d_->index = std::move(index);
+    d_->track = track;
+    d_->threads = std::max(1, threads);
+    const QSize full(d_->index.width, d_->index.height);
+    d_->shown = track == Track::Captures ? full : ThumbnailSize(full);
+    d_->coded = QSize(d_->shown.width() + d_->shown.width() % 2, d_->shown.height() + d_->shown.height() % 2);
     d_->open();
     if (d_->index.frames.empty())
         Fail("an archive without frames", videoPath);
@@ -402,7 +497,7 @@ QImage ArchiveReader::frame(std::size_t i, QSize size) {
     if (i >= d.index.frames.size())
         Fail("no frame " + std::to_string(i), d.path);
     if (size.isEmpty())
-        size = QSize(d.index.width, d.index.height);
+        size = d.shown;
     for (const auto& [at, sized, picture] : d.recent)
         if (at == i && sized == size)
             return picture;
@@ -423,12 +518,11 @@ QImage ArchiveReader::luma(std::size_t i) {
     if (!d.canDecodeOnTo(i))
         d.seekTo(i);
     d.decodeTo(i);
+    d.checkFrameSize();
     const AVFrame* f = d.frame.p;
-    if (f->width != d.index.width || f->height != d.index.height || f->format != AV_PIX_FMT_YUV420P)
-        Fail("a frame of another size or form than the archive's", d.path);
-    QImage plane(f->width, f->height, QImage::Format_Grayscale8);
-    for (int y = 0; y < f->height; ++y)
-        std::copy_n(f->data[0] + std::ptrdiff_t(y) * f->linesize[0], f->width, plane.scanLine(y));
+    QImage plane(d.shown, QImage::Format_Grayscale8);
+    for (int y = 0; y < plane.height(); ++y)
+        std::copy_n(f->data[0] + std::ptrdiff_t(y) * f->linesize[0], plane.width(), plane.scanLine(y));
     return plane;
 }
 
@@ -459,18 +553,49 @@ double PlanePsnr(const QImage& a, const QImage& b) {
     return mse <= 1e-10 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / mse);
 }
 
+namespace {
+
+// Thumbnails only need to look like their captures: a loose floor catches a wrong or broken frame.
+constexpr double ThumbnailPsnrFloor = 30.0;
+
+std::string BelowFloor(const char* what, const std::string& name, double psnr, double floor) {
+    char text[200];
+    std::snprintf(text, sizeof text, "the %s of %s differs from its JPEG (%.1f dB, below %.1f dB)", what, name.c_str(),
+                  psnr, floor);
+    return text;
+}
+
+// The packets of each track of the video, read to its end.
+std::vector<std::size_t> PacketsPerTrack(const std::string& videoPath) {
+    FormatInput in;
+    if (int rc = avformat_open_input(&in.p, videoPath.c_str(), nullptr, nullptr); rc < 0)
+        Fail("cannot open the video", videoPath, rc);
+    std::vector<std::size_t> packets(in.p->nb_streams);
+    Packet packet;
+    while (av_read_frame(in.p, packet.p) >= 0) {
+        if (packet.p->stream_index >= 0 && std::size_t(packet.p->stream_index) < packets.size())
+            ++packets[std::size_t(packet.p->stream_index)];
+        av_packet_unref(packet.p);
+    }
+    return packets;
+}
+
+} // namespace
+
 Verification VerifyArchive(const std::string& dayFolder, const std::string& videoPath,
                            const core::ArchiveIndex& index, double floor) {
     Verification v;
     v.minPsnr = 99;
     double total = 0;
     try {
-        ArchiveReader reader(videoPath, index);
+        ArchiveReader captures(videoPath, index);
+        ArchiveReader thumbnails(videoPath, index, ArchiveReader::Track::Thumbnails);
         for (std::size_t i = 0; i < index.frames.size(); ++i) {
-            const QImage decoded = reader.luma(i);
-            const QImage jpeg = DecodeJpeg(dayFolder + "/" + index.frames[i].name);
+            const std::string& name = index.frames[i].name;
+            const QImage decoded = captures.luma(i);
+            const QImage jpeg = DecodeJpeg(dayFolder + "/" + name);
             if (jpeg.size() != decoded.size()) {
-                v.problem = "the capture " + index.frames[i].name + " has another size than its frame";
+                v.problem = "the capture " + name + " has another size than its frame";
                 return v;
             }
             const double psnr = PlanePsnr(LumaOf(jpeg), decoded);
@@ -481,28 +606,24 @@ Verification VerifyArchive(const std::string& dayFolder, const std::string& vide
                 v.worstFrame = i;
             }
             if (psnr < floor) {
-                char text[160];
-                std::snprintf(text, sizeof text, "the frame of %s differs from its JPEG (%.1f dB, below %.1f dB)",
-                              index.frames[i].name.c_str(), psnr, floor);
-                v.problem = text;
+                v.problem = BelowFloor("frame", name, psnr, floor);
+                return v;
+            }
+            const QImage thumbnail = thumbnails.luma(i);
+            const double likeness = PlanePsnr(
+                LumaOf(jpeg.scaled(thumbnail.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation)), thumbnail);
+            if (likeness < ThumbnailPsnrFloor) {
+                v.problem = BelowFloor("thumbnail", name, likeness, ThumbnailPsnrFloor);
                 return v;
             }
         }
         // Nothing may follow the last frame: a video with more frames than the index is not this day.
-        FormatInput in;
-        if (avformat_open_input(&in.p, videoPath.c_str(), nullptr, nullptr) == 0) {
-            Packet packet;
-            std::size_t packets = 0;
-            while (av_read_frame(in.p, packet.p) >= 0) {
-                packets += packet.p->stream_index == 0;
-                av_packet_unref(packet.p);
-            }
+        for (std::size_t packets : PacketsPerTrack(videoPath))
             if (packets != index.frames.size()) {
                 v.problem = "the video holds " + std::to_string(packets) + " frames for " +
                             std::to_string(index.frames.size()) + " captures";
                 return v;
             }
-        }
     } catch (const std::exception& e) {
         v.problem = e.what();
         return v;
@@ -520,8 +641,9 @@ struct OpenArchive {
     std::string dayFolder;
     std::int64_t videoMtimeNs = 0;
     core::ArchiveIndex index;
-    std::mutex decoding; // one user of the reader at a time
-    std::unique_ptr<ArchiveReader> reader;
+    // One decoder for each track, each with one user at a time.
+    std::mutex decoding, decodingThumbnails;
+    std::unique_ptr<ArchiveReader> reader, thumbnails;
 };
 
 struct Shelf {
@@ -577,20 +699,41 @@ std::optional<ArchivedCapture> FindArchivedCapture(const std::string& path) {
                            archive->index.frames[*i].bytes, archive->videoMtimeNs};
 }
 
+namespace {
+
+// The picture page waits for a capture's frame: its decoder takes two threads. A thumbnail's frame is
+// small, and tiles are decoded by several workers already.
+QImage DecodeWith(std::unique_ptr<ArchiveReader>& reader, std::mutex& mutex, const std::string& video,
+                  const OpenArchive& archive, ArchiveReader::Track track, std::size_t frame, QSize size) {
+    const std::lock_guard lock(mutex);
+    try {
+        if (!reader)
+            reader = std::make_unique<ArchiveReader>(video, archive.index, track,
+                                                     track == ArchiveReader::Track::Captures ? 2 : 1);
+        return reader->frame(frame, size);
+    } catch (...) {
+        reader.reset(); // the next call starts from a fresh decoder
+        throw;
+    }
+}
+
+} // namespace
+
 QImage DecodeArchivedCapture(const ArchivedCapture& capture, QSize size) {
     const std::shared_ptr<OpenArchive> archive = TheShelf().find(capture.dayFolder);
     const std::string video = capture.dayFolder + "/" + std::string(core::ArchiveVideoName);
     if (!archive || archive->videoMtimeNs != capture.videoMtimeNs)
         Fail("the archive changed or is gone", video);
-    const std::lock_guard lock(archive->decoding);
-    try {
-        if (!archive->reader)
-            archive->reader = std::make_unique<ArchiveReader>(video, archive->index);
-        return archive->reader->frame(capture.frame, size);
-    } catch (...) {
-        archive->reader.reset(); // the next call starts from a fresh decoder
-        throw;
+    if (size == ThumbnailSize(QSize(capture.width, capture.height))) {
+        try {
+            return DecodeWith(archive->thumbnails, archive->decodingThumbnails, video, *archive,
+                              ArchiveReader::Track::Thumbnails, capture.frame, size);
+        } catch (const EArchive&) {
+            // A damaged thumbnail track: the capture itself may still be there.
+        }
     }
+    return DecodeWith(archive->reader, archive->decoding, video, *archive, ArchiveReader::Track::Captures,
+                      capture.frame, size);
 }
 
 void CloseArchives() {

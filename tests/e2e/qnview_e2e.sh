@@ -2,11 +2,11 @@
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
-#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise, pause and
-#   archived)
+#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise, pause,
+#   archived and service-archives)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, find, recognise, pause, archived, installed (which installs the build
-# named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
+# fullscreen, film, live, refresh, trash, find, recognise, pause, archived, service-archives, installed
+# (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
 scenario=$1
@@ -480,6 +480,35 @@ archived)
     find_in_viewer "$word" "$app/scrnsav/$old/$last"
     [ "$(visible_windows "$title")" -eq 1 ] || fail "a message box over the archived capture"
     close_viewer
+    ;;
+service-archives)
+    # The running service, set to archive days older than 2, archives the two oldest of five days on its own
+    # while it captures today: owner-only videos in place of their JPEG files; the three newest days stay.
+    "$mkstore" --out "$app/scrnsav" --days 5 --captures 3 --width 640 --height 360 --today "$today" >/dev/null
+    mkdir -p "$HOME/.config/Korvex"
+    printf '[General]\nintervalSeconds=5\narchiveAfterDays=2\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$app/scrnsav" 2>"$work/service-log" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    set -- $(ls "$app/scrnsav")
+    [ $# -eq 5 ] || fail "mkstore wrote $# days"
+    # Archiving starts with the first turn of the capture timer, on an idle-priority thread: seconds here,
+    # more under the sanitizers on a busy machine.
+    archived="[ -f '$app/scrnsav/$1/archive.mkv' ] && [ -f '$app/scrnsav/$2/archive.mkv' ] &&
+              ! ls '$app/scrnsav/$1'/*.jpg '$app/scrnsav/$2'/*.jpg >/dev/null 2>&1"
+    timeout 90 sh -c "until $archived; do sleep 0.5; done" ||
+        fail "$1 and $2 were not archived: $(cat "$work/service-log")"
+    for old in "$1" "$2"; do
+        [ "$(stat -c %a "$app/scrnsav/$old/archive.mkv" "$app/scrnsav/$old/archive.frames" | sort -u)" = 600 ] ||
+            fail "the archive of $old is not owner-only"
+    done
+    for kept in "$3" "$4" "$5"; do
+        [ ! -e "$app/scrnsav/$kept/archive.mkv" ] || fail "$kept was archived"
+    done
+    timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt 3 ]; do sleep 0.2; done" ||
+        fail "no capture of today: $(cat "$work/service-log")"
+    kill -TERM "$service_pid"
+    wait "$service_pid" || fail "the service ended badly: $(cat "$work/service-log")"
     ;;
 pause)
     # The real capture service, capturing every 5 s into the viewer's store; the viewer's Program menu, by

@@ -48,7 +48,11 @@ struct WindowScene {
     const WindowPlan& plan;
     Box box;
     bool active;
+    long long step; // how far its content has scrolled and been edited
 };
+
+constexpr int kCapturesPerFront = 6; // every so many captures another window comes to the front
+constexpr int kCalmCapturesPerMove = 40;
 
 QRgb RandomColour(Rng& rng, int lo, int hi) {
     return qRgb(rng.Range(lo, hi), rng.Range(lo, hi), rng.Range(lo, hi));
@@ -100,8 +104,20 @@ DayPlan PlanDay(const Shot& shot) {
 
 Box Place(const WindowPlan& w, const Shot& shot) {
     const int usable = shot.height - kTaskbarHeight;
-    return {Bounce(w.baseX, w.vx, shot.index, shot.width - w.w),
-            Bounce(w.baseY, w.vy, shot.index, usable - w.h), w.w, w.h};
+    const int move = shot.calm ? shot.index / kCalmCapturesPerMove : shot.index;
+    return {Bounce(w.baseX, w.vx, move, shot.width - w.w), Bounce(w.baseY, w.vy, move, usable - w.h), w.w, w.h};
+}
+
+// The content step of the window at `position`: every capture on a busy desktop, only the captures it was
+// in front for on a calm one.
+long long ContentStep(int position, int windows, const Shot& shot) {
+    if (!shot.calm)
+        return shot.index;
+    const int cycle = kCapturesPerFront * windows;
+    const int turn = (position - (windows - 1) + windows) % windows; // its place in the cycle of fronts
+    const int start = turn * kCapturesPerFront, inCycle = shot.index % cycle;
+    const long long earlier = (long long)(shot.index / cycle) * kCapturesPerFront;
+    return earlier + std::clamp(inCycle - start + 1, 0, kCapturesPerFront);
 }
 
 std::string Digits(long long v, int width) {
@@ -200,10 +216,10 @@ void PaintMenuBar(Canvas& c, const WindowScene& s, const Box& bar) {
 void PaintStatusBar(Canvas& c, const WindowScene& s, const Box& bar) {
     c.Fill(bar, kPanel);
     c.Fill({bar.x, bar.y, bar.w, 1}, kRule);
-    Rng status = Rng::Mixed({s.shot.seed, U(s.shot.day), 9, U(s.plan.id), U(s.shot.index / 5)});
+    Rng status = Rng::Mixed({s.shot.seed, U(s.shot.day), 9, U(s.plan.id), U(s.step / 5)});
     c.Words(bar.x + 8, bar.y + 15, bar.w / 2, status, {0xff505050});
     const std::string position =
-        Digits(s.shot.index * s.plan.scroll + 1, 1) + ":" + Digits(s.shot.index % 80, 1);
+        Digits(s.step * s.plan.scroll + 1, 1) + ":" + Digits(s.step % 80, 1);
     c.Codes(bar.right() - 120, bar.y + 15, position.c_str(), {0xff505050});
 }
 
@@ -212,7 +228,7 @@ void PaintScrollBar(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(track, 0xfff0f0f0);
     const int thumbHeight = std::max(20, client.h / 6);
     const int travel = std::max(1, client.h - thumbHeight);
-    c.Fill({track.x + 3, client.y + (s.shot.index * (s.plan.scroll + 1) * 7) % travel, 10, thumbHeight},
+    c.Fill({track.x + 3, client.y + int(s.step * (s.plan.scroll + 1) * 7 % travel), 10, thumbHeight},
            0xffc2c2c2);
 }
 
@@ -221,7 +237,7 @@ void PaintScrollBar(Canvas& c, const WindowScene& s, const Box& client) {
 // Seed of one content line: the same line number shows the same text in every capture of the day, so
 // scrolling moves text instead of replacing it. The line being edited changes with every capture.
 Rng LineRng(const WindowScene& s, long long line, long long cursorLine) {
-    const std::uint64_t edit = line == cursorLine ? U(s.shot.index) + 1 : 0;
+    const std::uint64_t edit = line == cursorLine ? U(s.step) + 1 : 0;
     return Rng::Mixed({s.shot.seed, U(s.shot.day), 10, U(s.plan.id), U(line), edit});
 }
 
@@ -229,7 +245,7 @@ void PaintEditor(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(client, kPaper);
     const Box gutter{client.x, client.y, 52, client.h};
     c.Fill(gutter, 0xfff4f4f4);
-    const long long first = (long long)s.shot.index * s.plan.scroll;
+    const long long first = s.step * s.plan.scroll;
     const int rows = client.h / kLine;
     const long long cursor = first + rows * 2 / 3;
     static constexpr QRgb kSyntax[] = {kInk, kInk, kInk, 0xff0000c0, 0xff008000, 0xffa31515, 0xff795e26};
@@ -279,7 +295,7 @@ void PaintBrowser(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(view, kPaper);
     c.SetClip(view);
     const Box page{view.x + 24, view.y, view.w - 48, view.h};
-    const long long step = (long long)s.shot.index * s.plan.scroll;
+    const long long step = s.step * s.plan.scroll;
     int y = view.y + 12 - int(step % 3) * kLine;
     for (long long block = step / 3; y < view.bottom(); ++block) {
         Rng rng = Rng::Mixed({s.shot.seed, U(s.shot.day), 12, U(s.plan.id), U(block)});
@@ -298,7 +314,7 @@ void PaintSheet(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(client, kPaper);
     c.Fill({client.x, client.y, client.w, kCellH}, 0xffeaeaea);
     c.Fill({client.x, client.y, kHeaderW, client.h}, 0xffeaeaea);
-    const long long first = (long long)s.shot.index * s.plan.scroll;
+    const long long first = s.step * s.plan.scroll;
     const int rows = client.h / kCellH, columns = (client.w - kHeaderW) / kCellW + 1;
     for (int col = 0; col < columns; ++col) {
         const int x = client.x + kHeaderW + col * kCellW;
@@ -322,15 +338,15 @@ void PaintSheet(Canvas& c, const WindowScene& s, const Box& client) {
             }
         }
     }
-    const int selected = 1 + s.shot.index % std::max(1, rows - 1);
-    c.Frame({client.x + kHeaderW + kCellW * (s.shot.index % 3), client.y + selected * kCellH, kCellW + 1,
+    const int selected = 1 + int(s.step % std::max(1, rows - 1));
+    c.Frame({client.x + kHeaderW + kCellW * int(s.step % 3), client.y + selected * kCellH, kCellW + 1,
              kCellH + 1},
             0xff217346);
 }
 
 void PaintTerminal(Canvas& c, const WindowScene& s, const Box& client) {
     c.Fill(client, 0xff1e1e1e);
-    const long long first = (long long)s.shot.index * s.plan.scroll;
+    const long long first = s.step * s.plan.scroll;
     const int rows = client.h / kLine;
     for (int r = 0; r < rows; ++r) {
         Rng rng = LineRng(s, first + r, first + rows - 1);
@@ -354,8 +370,8 @@ void PaintFiles(Canvas& c, const WindowScene& s, const Box& client) {
         c.Fill({pane.x + 10 + (r % 3) * 12, pane.y + r * 22 + 5, 14, 12}, 0xffe8b84a);
         c.Words(pane.x + 30 + (r % 3) * 12, pane.y + r * 22 + 16, pane.w - 40, tree, {kInk});
     }
-    const long long first = (long long)s.shot.index * s.plan.scroll;
-    const int rows = client.h / 22, selected = int(s.shot.index % std::max(1, rows));
+    const long long first = s.step * s.plan.scroll;
+    const int rows = client.h / 22, selected = int(s.step % std::max(1, rows));
     const Box list{pane.right() + 1, client.y, client.w - pane.w - 1 - kScrollBarWidth, client.h};
     for (int r = 0; r < rows; ++r) {
         const Box row{list.x, list.y + r * 22, list.w, 22};
@@ -424,7 +440,7 @@ std::vector<int> StackingOrder(const DayPlan& day, const Shot& shot) {
     for (const WindowPlan& w : day.windows)
         order.push_back(w.id);
     if (!order.empty())
-        std::rotate(order.begin(), order.begin() + (shot.index / 6) % int(order.size()), order.end());
+        std::rotate(order.begin(), order.begin() + (shot.index / kCapturesPerFront) % int(order.size()), order.end());
     return order;
 }
 
@@ -436,9 +452,10 @@ QImage PaintScreen(const Shot& shot) {
     PaintWallpaper(canvas, day, shot);
     PaintIcons(canvas, day, shot);
     const std::vector<int> order = StackingOrder(day, shot);
+    const int windows = int(day.windows.size());
     for (int id : order) {
         const WindowPlan& plan = day.windows[size_t(id)];
-        PaintWindow(canvas, {shot, plan, Place(plan, shot), id == order.back()});
+        PaintWindow(canvas, {shot, plan, Place(plan, shot), id == order.back(), ContentStep(id, windows, shot)});
     }
     PaintTaskbar(canvas, day, order, shot);
     return canvas.image();

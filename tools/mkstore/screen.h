@@ -1,8 +1,10 @@
 #pragma once
 // Paints one screen-like capture: a desktop with icons, overlapping application windows (editor, browser
 // with a photo, spreadsheet, terminal, file list) and a task bar. The day's layout comes from the seed and
-// the day; each capture moves the windows a little, scrolls their text and changes the clock, so
-// consecutive captures differ the way real ones do. The same inputs always give the same pixels.
+// the day. On a busy desktop each capture moves every window a little, scrolls their text and changes the
+// clock. On a calm one, as on a person's desktop, only the window in front scrolls and edits, the others
+// keep their place and text, and the windows are moved only every few dozen captures. The same inputs
+// always give the same pixels.
 #include <QImage>
 #include <cstdint>
 
@@ -15,6 +17,7 @@ struct Shot {
     std::int64_t day = 0; // any number naming the day, e.g. its Julian day
     int index = 0;        // the capture's position within its day
     int secondsOfDay = 0; // shown on the task bar's clock
+    bool calm = false;
 };
 
 QImage PaintScreen(const Shot& shot);

@@ -14,6 +14,7 @@ struct CaptureLook {
     int height = 1080;
     int quality = 75;
     std::uint64_t seed = 0;
+    bool calm = false; // only the window in front changes (see screen.h)
 };
 
 struct StoreRequest {
