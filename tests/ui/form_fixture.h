@@ -3,6 +3,7 @@
 // modal boxes instead of showing them, and sizing of the window so the picture page has a chosen size.
 #include "controls/image_surface.h"
 #include "controls/tbi_thumb.h"
+#include "platform/jpeg_image.h"
 #include "platform/jpeg_writer.h"
 #include "ui/catalogue_model.h"
 #include "ui/qnviewform.h"
@@ -99,6 +100,15 @@ inline FormServices RecordingServices(const TestStore& store, Recorder& r) {
     s.today = [&r] { return r.today; };
     s.trace = [&r](const QByteArray& line) { r.trace << line; };
     return s;
+}
+
+// The capture at `path` as the picture page decodes it: the picture a shown capture must equal.
+inline QImage Decoded(const std::string& path) {
+    TJPEGImage picture;
+    picture.setPerformance(TJPEGImage::Performance::BestSpeed);
+    picture.LoadFromFile(path);
+    picture.DIBNeeded();
+    return picture.bitmap();
 }
 
 // The window shown on the offscreen platform, with its first timer tick handled.

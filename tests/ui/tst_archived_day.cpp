@@ -15,14 +15,6 @@
 
 namespace {
 
-QImage Decoded(const std::string& path) {
-    TJPEGImage picture;
-    picture.setPerformance(TJPEGImage::Performance::BestSpeed);
-    picture.LoadFromFile(path);
-    picture.DIBNeeded();
-    return picture.bitmap();
-}
-
 QString Panels(const TQnViewForm& form) {
     QStringList texts;
     for (const QLabel* panel : form.StatusBar1->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))

@@ -38,14 +38,6 @@ void MoveOver(QWidget* widget, QPoint at, Qt::MouseButtons buttons = Qt::NoButto
     QApplication::sendEvent(widget, &move);
 }
 
-QImage Decoded(const std::string& path) {
-    TJPEGImage picture;
-    picture.setPerformance(TJPEGImage::Performance::BestSpeed);
-    picture.LoadFromFile(path);
-    picture.DIBNeeded();
-    return picture.bitmap();
-}
-
 } // namespace
 
 class TestFilm : public QObject {
