@@ -125,11 +125,13 @@ public:
         av_opt_set(c->priv_data, "preset", s.preset.c_str(), 0);
         // Fidelity to the JPEGs is what verification measures, so no psycho-visual tuning. A wide motion
         // search finds text scrolled by several lines, the commonest change between captures. Smoothing
-        // block edges only blurs text, and fading between pictures does not happen on a screen.
+        // block edges only blurs text, and fading between pictures does not happen on a screen. Keyframes
+        // get no finer quantiser than the frames after them: each capture reached from a cold decoder
+        // starts by decoding one, and a smaller one decodes faster.
         av_opt_set(c->priv_data, "tune", "psnr", 0);
         av_opt_set_double(c->priv_data, "crf", crf, 0);
         av_opt_set(c->priv_data, "x264-params",
-                   "me=umh:merange=64:no-deblock=1:weightp=0:rc-lookahead=10:sync-lookahead=0", 0);
+                   "me=umh:merange=64:no-deblock=1:weightp=0:ipratio=1.0:rc-lookahead=10:sync-lookahead=0", 0);
         if (int rc = avcodec_open2(c, codec, nullptr); rc < 0)
             Fail("cannot open the H.264 encoder", path_, rc);
         stream_ = avformat_new_stream(out, nullptr);
@@ -322,7 +324,6 @@ struct ArchiveReader::Impl {
     std::string path;
     core::ArchiveIndex index;
     Track track = Track::Captures;
-    int threads = 1;
     QSize shown, coded; // the track's pictures, and its frames as coded (up to one row or column more)
     FormatInput in;
     CodecContext ctx;
@@ -381,8 +382,9 @@ struct ArchiveReader::Impl {
         ctx.p = avcodec_alloc_context3(codec);
         avcodec_parameters_to_context(ctx.p, in.p->streams[stream]->codecpar);
         ctx.p->pkt_timebase = in.p->streams[stream]->time_base;
-        ctx.p->thread_count = threads;
-        ctx.p->thread_type = FF_THREAD_FRAME;
+        // One frame out for each packet in: a decoder with frame threads gives a frame only once the next
+        // one is under way, so a capture reached from a cold decoder would cost one more frame.
+        ctx.p->thread_count = 1;
         if (int rc = avcodec_open2(ctx.p, codec, nullptr); rc < 0)
             Fail("cannot open the decoder", path, rc);
         position.reset();
@@ -471,13 +473,12 @@ struct ArchiveReader::Impl {
     }
 };
 
-ArchiveReader::ArchiveReader(const std::string& videoPath, core::ArchiveIndex index, Track track, int threads)
+ArchiveReader::ArchiveReader(const std::string& videoPath, core::ArchiveIndex index, Track track)
     : d_(std::make_unique<Impl>()) {
     QuietLibraries();
     d_->path = videoPath;
     d_->index = std::move(index);
     d_->track = track;
-    d_->threads = std::max(1, threads);
     const QSize full(d_->index.width, d_->index.height);
     d_->shown = track == Track::Captures ? full : ThumbnailSize(full);
     d_->coded = QSize(d_->shown.width() + d_->shown.width() % 2, d_->shown.height() + d_->shown.height() % 2);
@@ -701,15 +702,12 @@ std::optional<ArchivedCapture> FindArchivedCapture(const std::string& path) {
 
 namespace {
 
-// The picture page waits for a capture's frame: its decoder takes two threads. A thumbnail's frame is
-// small, and tiles are decoded by several workers already.
 QImage DecodeWith(std::unique_ptr<ArchiveReader>& reader, std::mutex& mutex, const std::string& video,
                   const OpenArchive& archive, ArchiveReader::Track track, std::size_t frame, QSize size) {
     const std::lock_guard lock(mutex);
     try {
         if (!reader)
-            reader = std::make_unique<ArchiveReader>(video, archive.index, track,
-                                                     track == ArchiveReader::Track::Captures ? 2 : 1);
+            reader = std::make_unique<ArchiveReader>(video, archive.index, track);
         return reader->frame(frame, size);
     } catch (...) {
         reader.reset(); // the next call starts from a fresh decoder
