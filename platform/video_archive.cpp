@@ -95,6 +95,11 @@ void UseBt709(SwsContext* sws) {
 
 // ---- Encoding ------------------------------------------------------------------------------------
 
+// The size a picture is coded at: 4:2:0 codes whole pairs of rows and columns.
+QSize CodedSize(QSize shown) {
+    return {shown.width() + shown.width() % 2, shown.height() + shown.height() % 2};
+}
+
 // One track of the video being written: its encoder, its stream, and the conversion of each picture
 // to the encoder's size and form. A track smaller than the pictures is scaled to `shown`, the part of its
 // coded size that holds the picture (codec sizes are even); a last row beyond it repeats the one above.
@@ -204,9 +209,7 @@ public:
             Fail("cannot start the container", path_, rc);
         const QSize size(width, height), thumbnail = ThumbnailSize(size);
         captures_.emplace(out_.p, size, size, size, s, s.crf, path_);
-        thumbnails_.emplace(out_.p, size, QSize(thumbnail.width() + thumbnail.width() % 2,
-                                                  thumbnail.height() + thumbnail.height() % 2),
-                            thumbnail, s, s.thumbnailCrf, path_);
+        thumbnails_.emplace(out_.p, size, CodedSize(thumbnail), thumbnail, s, s.thumbnailCrf, path_);
         // Players show the captures; the thumbnails are there for the viewer's tiles.
         captures_->stream()->disposition = AV_DISPOSITION_DEFAULT;
         thumbnails_->stream()->disposition = 0;
@@ -481,7 +484,7 @@ ArchiveReader::ArchiveReader(const std::string& videoPath, core::ArchiveIndex in
     d_->track = track;
     const QSize full(d_->index.width, d_->index.height);
     d_->shown = track == Track::Captures ? full : ThumbnailSize(full);
-    d_->coded = QSize(d_->shown.width() + d_->shown.width() % 2, d_->shown.height() + d_->shown.height() % 2);
+    d_->coded = CodedSize(d_->shown);
     d_->open();
     if (d_->index.frames.empty())
         Fail("an archive without frames", videoPath);
