@@ -16,8 +16,8 @@
 // under /tmp and reused by later runs; --year-index DIR keeps the synthetic year there for the next run too,
 // --year-only measures the year alone.
 #include "bench/proc_status.h"
-#include "capture/capture_indexer.h"
-#include "capture/openmp_limit.h"
+#include "capture/text/capture_indexer.h"
+#include "capture/text/openmp_limit.h"
 #include "platform/jpeg_image.h"
 #include "platform/text_index.h"
 

@@ -1,7 +1,7 @@
 // The viewer over a store whose older day was archived as video (the capture service's archiver, over a
 // store written by mkstore): the tree, the thumbnail page, the picture page with its status bar, steps across
 // a JPEG day and the archived one, and a damaged archive, all on the offscreen platform.
-#include "capture/day_archiver.h"
+#include "capture/keeping/day_archiver.h"
 #include "controls/tbi_thumb.h"
 #include "core/archive_index.h"
 #include "core/dirsearch.h"

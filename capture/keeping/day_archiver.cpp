@@ -1,0 +1,227 @@
+#include "capture/keeping/day_archiver.h"
+
+#include "core/archive_index.h"
+#include "core/dirsearch.h"
+
+#include <QFile>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <fstream>
+#include <map>
+#include <optional>
+
+#include <dirent.h>
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace capture {
+
+namespace {
+
+std::string In(const std::string& folder, std::string_view name) {
+    std::string path = folder;
+    path.append("/").append(name);
+    return path;
+}
+
+struct Stamp {
+    std::int64_t size = 0;
+    std::int64_t mtimeNs = 0;
+    friend bool operator==(const Stamp&, const Stamp&) = default;
+};
+
+// The day folder's JPEG files (regular files only) with their sizes and times, by name.
+std::map<std::string, Stamp> JpegFiles(const std::string& dayFolder) {
+    std::map<std::string, Stamp> files;
+    DIR* dir = opendir(dayFolder.c_str());
+    if (!dir)
+        return files;
+    while (const dirent* entry = readdir(dir)) {
+        const std::string_view name(entry->d_name);
+        struct stat st {};
+        if (!core::MatchesJpgPattern(name) || ::lstat(In(dayFolder, name).c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        files.emplace(name, Stamp{st.st_size, std::int64_t(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec});
+    }
+    closedir(dir);
+    return files;
+}
+
+void SyncFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+void WriteSynced(const std::string& path, const std::string& text) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        throw EArchive("Archive error: cannot write " + path);
+    std::size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t n = ::write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ::close(fd);
+            throw EArchive("Archive error: cannot write " + path);
+        }
+        done += std::size_t(n);
+    }
+    const bool synced = ::fsync(fd) == 0;
+    ::close(fd);
+    if (!synced)
+        throw EArchive("Archive error: cannot flush " + path);
+}
+
+void RemoveParts(const std::string& dayFolder) {
+    ::unlink(In(dayFolder, core::ArchiveVideoPartName).c_str());
+    ::unlink(In(dayFolder, core::ArchiveIndexPartName).c_str());
+}
+
+// Deletes the JPEGs the archive in place holds. Returns how many were deleted.
+std::size_t DeleteArchivedJpegs(const std::string& dayFolder, const core::ArchiveIndex& index) {
+    std::size_t deleted = 0;
+    for (const core::ArchiveFrame& frame : index.frames)
+        if (::unlink(In(dayFolder, frame.name).c_str()) == 0)
+            ++deleted;
+    SyncFolder(dayFolder);
+    return deleted;
+}
+
+std::int64_t SizeOf(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 ? std::int64_t(st.st_size) : 0;
+}
+
+DayArchiveResult FailedWith(const std::string& dayFolder, ArchiveOutcome outcome, std::string message) {
+    RemoveParts(dayFolder);
+    DayArchiveResult result;
+    result.outcome = outcome;
+    result.message = std::move(message);
+    return result;
+}
+
+} // namespace
+
+DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run) {
+    RemoveParts(dayFolder); // left by a run that was interrupted before its rename
+    if (const std::optional<core::ArchiveIndex> index = core::ReadArchiveIndex(dayFolder)) {
+        DayArchiveResult result;
+        result.outcome = ArchiveOutcome::Finished;
+        result.message = std::to_string(DeleteArchivedJpegs(dayFolder, *index)) + " JPEG files deleted";
+        return result;
+    }
+    const std::map<std::string, Stamp> before = JpegFiles(dayFolder);
+    if (before.empty())
+        return {};
+    std::vector<std::string> names;
+    DayArchiveResult result;
+    for (const auto& [name, stamp] : before) {
+        if (!core::ArchivableName(name))
+            return FailedWith(dayFolder, ArchiveOutcome::Failed, "a capture's name holds a line break: " + name);
+        names.push_back(name);
+        result.jpegBytes += stamp.size;
+    }
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return core::NameLess(a, b); });
+
+    const std::string videoPart = In(dayFolder, core::ArchiveVideoPartName);
+    const std::string indexPart = In(dayFolder, core::ArchiveIndexPartName);
+    core::ArchiveIndex index;
+    try {
+        index = archive::EncodeDay(dayFolder, names, videoPart, run.settings,
+                                   [&](std::size_t done) { if (run.progress) run.progress(done, names.size()); });
+        WriteSynced(indexPart, core::FormatArchiveIndex(index));
+    } catch (const std::exception& e) {
+        if (JpegFiles(dayFolder) != before)
+            return FailedWith(dayFolder, ArchiveOutcome::Changed, "the day changed while it was archived");
+        return FailedWith(dayFolder, ArchiveOutcome::Failed, e.what());
+    }
+    if (run.at)
+        run.at("encoded");
+
+    result.verification = archive::VerifyArchive(dayFolder, videoPart, index, run.psnrFloor);
+    if (JpegFiles(dayFolder) != before)
+        return FailedWith(dayFolder, ArchiveOutcome::Changed, "the day changed while it was archived");
+    if (!result.verification.ok)
+        return FailedWith(dayFolder, ArchiveOutcome::Failed, "verification failed: " + result.verification.problem);
+
+    // The index first: until the video is in place, the index counts for nothing.
+    if (::rename(indexPart.c_str(), In(dayFolder, core::ArchiveIndexName).c_str()) != 0 ||
+        ::rename(videoPart.c_str(), In(dayFolder, core::ArchiveVideoName).c_str()) != 0)
+        return FailedWith(dayFolder, ArchiveOutcome::Failed, "cannot rename the archive into place");
+    SyncFolder(dayFolder);
+    if (run.at)
+        run.at("renamed");
+    result.videoBytes = SizeOf(In(dayFolder, core::ArchiveVideoName));
+    DeleteArchivedJpegs(dayFolder, index);
+    result.outcome = ArchiveOutcome::Archived;
+    return result;
+}
+
+bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan, std::FILE* log,
+                  const std::function<bool()>& stop, const ArchiveRun& run) {
+    const std::string store = QFile::encodeName(storeFolder).toStdString();
+    const std::vector<std::string> due =
+        core::DaysDueForArchive(core::ListDayEntries(store), today.toJulianDay() - QDate(1970, 1, 1).toJulianDay(),
+                                olderThan);
+    bool all = true;
+    for (const std::string& day : due) {
+        if (stop && stop())
+            return false;
+        const std::string folder = In(store, day);
+        struct stat st {};
+        if (::stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+            continue;
+        ArchiveRun dayRun = run;
+        dayRun.progress = [&](std::size_t done, std::size_t total) {
+            if (run.progress)
+                run.progress(done, total);
+            if (log && (done % 20 == 0 || done == total))
+                std::fprintf(log, "archive: %s: %zu/%zu captures encoded\n", day.c_str(), done, total);
+        };
+        const DayArchiveResult result = ArchiveDay(folder, dayRun);
+        if (!log)
+            ;
+        else if (result.outcome == ArchiveOutcome::Archived)
+            std::fprintf(log, "archive: %s: archived, %.1f MB of JPEG in %.1f MB, PSNR mean %.1f dB, lowest %.1f dB\n",
+                         day.c_str(), result.jpegBytes / 1e6, result.videoBytes / 1e6,
+                         result.verification.meanPsnr, result.verification.minPsnr);
+        else if (result.outcome == ArchiveOutcome::Finished)
+            std::fprintf(log, "archive: %s: already archived, %s\n", day.c_str(), result.message.c_str());
+        else if (result.outcome != ArchiveOutcome::Empty)
+            std::fprintf(log, "archive: %s: not archived, the JPEG files are kept: %s\n", day.c_str(),
+                         result.message.c_str());
+        if (log)
+            std::fflush(log);
+        all = all && (result.outcome == ArchiveOutcome::Archived || result.outcome == ArchiveOutcome::Finished ||
+                      result.outcome == ArchiveOutcome::Empty);
+    }
+    return all;
+}
+
+void LowerToIdlePriority() {
+    ::setpriority(PRIO_PROCESS, pid_t(::syscall(SYS_gettid)), 19);
+    sched_param param{};
+    ::sched_setscheduler(pid_t(::syscall(SYS_gettid)), SCHED_IDLE, &param);
+}
+
+int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log) {
+    bool number = false;
+    const int days = olderThan.toInt(&number);
+    if (!number || days < 1) {
+        std::fprintf(log, "qnview-capture: --older-than needs a number of days of 1 or more.\n");
+        return 2;
+    }
+    return ArchiveStore(storeFolder, QDate::currentDate(), days, log) ? 0 : 1;
+}
+
+} // namespace capture

@@ -1,0 +1,193 @@
+#include "capture/service/settings_dialog.h"
+
+#include "capture/text/text_recogniser.h"
+#include "capture/privacy/window_exclusion.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QVBoxLayout>
+
+namespace capture {
+
+namespace {
+
+QSpinBox* spinBox(const char* name, int minimum, int maximum, const QString& suffix,
+                  const QString& special = {}) {
+    auto* box = new QSpinBox;
+    box->setObjectName(QLatin1String(name));
+    box->setRange(minimum, maximum);
+    box->setSuffix(suffix);
+    box->setSpecialValueText(special);
+    return box;
+}
+
+QLabel* wrappedLabel(const char* name) {
+    auto* label = new QLabel;
+    label->setObjectName(QLatin1String(name));
+    label->setWordWrap(true);
+    label->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    return label;
+}
+
+} // namespace
+
+CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
+    : QDialog(parent), interval_(spinBox("intervalSeconds", CaptureSettings::MinIntervalSeconds,
+                                         CaptureSettings::MaxIntervalSeconds, tr(" s"))),
+      quality_(spinBox("quality", CaptureSettings::MinQuality, CaptureSettings::MaxQuality, QString())),
+      idle_(spinBox("idleMinutes", 0, CaptureSettings::MaxIdleMinutes, tr(" min"), tr("never"))),
+      keepDays_(spinBox("keepDays", 0, CaptureSettings::MaxKeepDays, tr(" days"), tr("forever"))),
+      archiveAfterDays_(
+          spinBox("archiveAfterDays", 0, CaptureSettings::MaxArchiveAfterDays, tr(" days"), tr("never"))),
+      startAtLogin_(new QCheckBox(tr("Start at login"))),
+      recognitionPaused_(new QCheckBox(tr("Pause text recognition"))), languages_(new QListWidget),
+      excludeWindows_(new QLineEdit), exclusionsUnavailable_(wrappedLabel("exclusionsUnavailable")),
+      storeNotice_(wrappedLabel("storeNotice")), store_(wrappedLabel("storeFolder")), state_(wrappedLabel("state")),
+      warning_(wrappedLabel("warning")), ways_(wrappedLabel("ways")) {
+    setObjectName(QStringLiteral("CaptureSettingsDialog"));
+    setWindowTitle(tr("QnView Capture Settings"));
+    startAtLogin_->setObjectName(QStringLiteral("startAtLogin"));
+    recognitionPaused_->setObjectName(QStringLiteral("recognitionPaused"));
+    languages_->setObjectName(QStringLiteral("languages"));
+    languages_->setMaximumHeight(fontMetrics().height() * 5);
+    for (const QString& name : TextRecogniser::installedLanguages()) {
+        auto* item = new QListWidgetItem(name, languages_);
+        item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    warning_->setStyleSheet(QStringLiteral("color: #b00000"));
+    warning_->hide();
+    storeNotice_->hide();
+    exclusionsUnavailable_->setStyleSheet(QStringLiteral("color: #b00000"));
+    exclusionsUnavailable_->hide();
+
+    auto* form = new QFormLayout;
+    form->addRow(tr("State"), state_);
+    form->addRow(tr("Capture the screen every"), interval_);
+    form->addRow(tr("JPEG quality"), quality_);
+    form->addRow(tr("Pause when idle for"), idle_);
+    form->addRow(tr("Keep"), keepDays_);
+    form->addRow(tr("Archive days older than"), archiveAfterDays_);
+    form->addRow(QString(), startAtLogin_);
+    form->addRow(QString(), recognitionPaused_);
+    form->addRow(tr("Text languages"), languages_);
+    form->addRow(tr("Never capture windows\nwhose class or title holds"), exclusionRow());
+    form->addRow(QString(), exclusionsUnavailable_);
+    form->addRow(tr("Captures go to"), store_);
+    form->addRow(tr("This session"), ways_);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(warning_);
+    layout->addWidget(storeNotice_);
+    layout->addLayout(form);
+    layout->addWidget(buttons);
+}
+
+// The words, and a button that adds the suggested ones; the suggestions show in the empty field, and none
+// is set without a click.
+QWidget* CaptureSettingsDialog::exclusionRow() {
+    excludeWindows_->setObjectName(QStringLiteral("excludeWindows"));
+    const QString suggested = SuggestedExclusions().join(QStringLiteral(", "));
+    excludeWindows_->setPlaceholderText(tr("words separated by commas, e.g. %1").arg(suggested));
+    excludeWindows_->setToolTip(tr("When the window in front holds one of these words in its class or title "
+                                   "(any letter case), no capture is taken."));
+    auto* suggest = new QPushButton(tr("Add suggestions"));
+    suggest->setObjectName(QStringLiteral("suggestExclusions"));
+    suggest->setToolTip(tr("Adds: %1").arg(suggested));
+    connect(suggest, &QPushButton::clicked, this, [this] {
+        QStringList words = ExclusionWords(excludeWindows_->text());
+        for (const QString& word : SuggestedExclusions())
+            if (!words.contains(word, Qt::CaseInsensitive))
+                words << word;
+        excludeWindows_->setText(words.join(QStringLiteral(", ")));
+    });
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(excludeWindows_, 1);
+    layout->addWidget(suggest);
+    return row;
+}
+
+void CaptureSettingsDialog::setValues(const CaptureSettings& values, bool startAtLogin) {
+    const CaptureSettings c = values.clamped();
+    interval_->setValue(c.intervalSeconds);
+    quality_->setValue(c.quality);
+    idle_->setValue(c.idleMinutes);
+    keepDays_->setValue(c.keepDays);
+    archiveAfterDays_->setValue(c.archiveAfterDays);
+    startAtLogin_->setChecked(startAtLogin);
+    recognitionPaused_->setChecked(c.recognitionPaused);
+    excludeWindows_->setText(c.excludeWindows);
+    const QStringList chosen = c.languages.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    for (int i = 0; i < languages_->count(); ++i) {
+        QListWidgetItem* item = languages_->item(i);
+        item->setCheckState(chosen.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
+    }
+    // A chosen language whose data is gone stays chosen, so that saving changes nothing behind the back.
+    missingLanguages_.clear();
+    for (const QString& name : chosen)
+        if (languages_->findItems(name, Qt::MatchExactly).isEmpty())
+            missingLanguages_ << name;
+}
+
+CaptureSettings CaptureSettingsDialog::values() const {
+    CaptureSettings c;
+    c.intervalSeconds = interval_->value();
+    c.quality = quality_->value();
+    c.idleMinutes = idle_->value();
+    c.keepDays = keepDays_->value();
+    c.archiveAfterDays = archiveAfterDays_->value();
+    c.recognitionPaused = recognitionPaused_->isChecked();
+    c.excludeWindows = ExclusionWords(excludeWindows_->text()).join(QStringLiteral(", "));
+    QStringList chosen = missingLanguages_;
+    for (int i = 0; i < languages_->count(); ++i)
+        if (languages_->item(i)->checkState() == Qt::Checked)
+            chosen << languages_->item(i)->text();
+    c.languages = chosen.join(QLatin1Char('+'));
+    return c.clamped();
+}
+
+bool CaptureSettingsDialog::startAtLogin() const {
+    return startAtLogin_->isChecked();
+}
+
+void CaptureSettingsDialog::setStoreFolder(const QString& folder) {
+    store_->setText(folder);
+}
+
+void CaptureSettingsDialog::setStoreNotice(const QString& notice) {
+    storeNotice_->setText(notice);
+    storeNotice_->setVisible(!notice.isEmpty());
+}
+
+void CaptureSettingsDialog::setExclusionsUnavailable(const QString& why) {
+    exclusionsUnavailable_->setText(why);
+    exclusionsUnavailable_->setVisible(!why.isEmpty());
+}
+
+void CaptureSettingsDialog::setState(const QString& state) {
+    state_->setText(state);
+}
+
+void CaptureSettingsDialog::setWays(const QString& capture, const QString& idle) {
+    ways_->setText(capture + QLatin1Char('\n') + idle);
+}
+
+void CaptureSettingsDialog::setWarning(const QString& warning) {
+    warning_->setText(warning);
+    warning_->setVisible(!warning.isEmpty());
+}
+
+} // namespace capture

@@ -1,0 +1,59 @@
+#pragma once
+// The settings dialog of the capture service: interval, JPEG quality, pause while idle, days kept and the
+// start at login check box, text recognition's pause switch and languages, and the windows never captured.
+// Its controls carry object names, so tests find them with findChild.
+#include "capture/service/capture_settings.h"
+
+#include <QDialog>
+#include <QStringList>
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QSpinBox;
+
+namespace capture {
+
+class CaptureSettingsDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit CaptureSettingsDialog(QWidget* parent = nullptr);
+
+    void setValues(const CaptureSettings& values, bool startAtLogin);
+    CaptureSettings values() const;
+    bool startAtLogin() const;
+    // Where the captures go, and a warning line when the screen cannot be read in this session.
+    void setStoreFolder(const QString& folder);
+    void setWarning(const QString& warning);
+    // That the store was found open to other users and closed to them.
+    void setStoreNotice(const QString& notice);
+    // Why windows cannot be kept out of the log on this desktop; empty when they can.
+    void setExclusionsUnavailable(const QString& why);
+    // The service's state as the tray's tooltip says it.
+    void setState(const QString& state);
+    // How the screen is read and how idle time is known in this session.
+    void setWays(const QString& capture, const QString& idle);
+
+private:
+    QWidget* exclusionRow();
+
+    QSpinBox* interval_;
+    QSpinBox* quality_;
+    QSpinBox* idle_;
+    QSpinBox* keepDays_;
+    QSpinBox* archiveAfterDays_;
+    QCheckBox* startAtLogin_;
+    QCheckBox* recognitionPaused_;
+    QListWidget* languages_;
+    QLineEdit* excludeWindows_;
+    QLabel* exclusionsUnavailable_;
+    QLabel* storeNotice_;
+    QLabel* store_;
+    QLabel* state_;
+    QLabel* warning_;
+    QLabel* ways_;
+    QStringList missingLanguages_;
+};
+
+} // namespace capture
