@@ -25,9 +25,6 @@ cleanup() {
 }
 trap cleanup EXIT
 export QNVIEW_TRACE="$work/trace"
-# Both programs draw into shared memory; Qt would still load Mesa's software renderer for EGL, which at exit
-# leaves an allocation behind in a module it has unloaded, where no leak suppression can name it.
-export QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
 app="$work/app"
 store="$work/captured"
 mkdir -p "$app" "$HOME/.config/Korvex"
@@ -138,6 +135,11 @@ sleep 12
 poked=$(now)
 wait_capture "$locked" 15 "no capture within 15 s of unlocking"
 say "lock: no capture in 12 s locked; the first capture $(since "$poked") s after unlocking"
+if [ "$desktop" = GNOME ]; then
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner org.gnome.ScreenSaver | grep -q false ||
+        fail "GNOME's screen saver proxy runs: the lock was not seen without it"
+fi
 
 # 5. Idle: no input from here on. Capturing stops a minute after the last input, and comes back on input.
 last=$(captures)
