@@ -143,6 +143,8 @@ fi
 
 # 5. Idle: no input from here on. Capturing stops a minute after the last input, and comes back on input.
 last=$(captures)
+ticks0=$(service_ticks)
+count0=$last
 idle_seen=""
 end=$(($(date +%s) + 95))
 while [ "$(date +%s)" -lt "$end" ]; do
@@ -156,6 +158,9 @@ while [ "$(date +%s)" -lt "$end" ]; do
     fi
 done
 [ -n "$idle_seen" ] || fail "capturing went on for 95 s without input"
+ticks1=$(service_ticks)
+say "service processor time: $(awk -v t=$((ticks1 - ticks0)) -v n=$((last - count0)) -v hz="$(getconf CLK_TCK)" \
+    'BEGIN { printf "%.1f ms", 1000 * t / hz / n }') a capture over the minute before idling ($((last - count0)) captures)"
 awk -v l="${last_at:-0}" 'BEGIN { exit !(l >= 50) }' || fail "capturing stopped $last_at s after the last input, before a minute"
 say "idle: the last capture $last_at s after the last input, none for 15 s after it"
 "$DESKTOP_CONTROL" poke
