@@ -74,7 +74,7 @@ private slots:
             QCOMPARE(Pixel(*form, p.x(), p.y()), white);
         for (const QPoint p : {QPoint(27, 20), QPoint(772, 579), QPoint(400, 300)})
             QVERIFY(IsCapture(Pixel(*form, p.x(), p.y())));
-        QCOMPARE(form->FCurrentPicture, store.path(NameOf({1024, 768})));
+        QCOMPARE(form->Picture->currentPath(), store.path(NameOf({1024, 768})));
     }
 
     // Where each capture lands at 800 x 600; an empty R means a one-to-one copy without frame.
@@ -155,7 +155,7 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
         else
             form->findChild<QAction*>(control)->trigger();
-        QCOMPARE(int(form->FViewMode), mode);
+        QCOMPARE(int(form->Picture->viewMode()), mode);
         QCOMPARE(form->BOrg->isChecked(), mode == 0);
         QCOMPARE(form->MOrg->isChecked(), mode == 0);
         QCOMPARE(form->PMOrg->isChecked(), mode == 0);
@@ -174,7 +174,7 @@ private slots:
         form->ImagePicDblClick();
         QCOMPARE(form->ActivePageName(), QStringLiteral("thumbview"));
         form->BOrg->click();
-        QCOMPARE(int(form->FViewMode), 0);
+        QCOMPARE(int(form->Picture->viewMode()), 0);
         QCOMPARE(form->ImagePic->size(), QSize(800, 600));
         QCOMPARE(form->ActivePageName(), QStringLiteral("thumbview"));
     }
@@ -210,7 +210,7 @@ private slots:
         QVERIFY(SizePicturePage(*form, page)); // redraws the shown capture in the squeezed page
         Show(capture);
         QVERIFY2(recorder.errors.isEmpty(), qPrintable(recorder.errors.join(" / ")));
-        QCOMPARE(form->FCurrentPicture, store.path(capture));
+        QCOMPARE(form->Picture->currentPath(), store.path(capture));
         QCOMPARE(form->ImagePic->size(), page);
     }
 
@@ -231,7 +231,7 @@ private slots:
         QCOMPARE(recorder.errors.size(), 1);
         QVERIFY2(recorder.errors[0].startsWith(message), qPrintable(recorder.errors[0]));
         QCOMPARE(form->ActivePageName(), QStringLiteral("picview"));
-        QCOMPARE(form->FCurrentPicture, store.path(NameOf({64, 48})));
+        QCOMPARE(form->Picture->currentPath(), store.path(NameOf({64, 48})));
         store.addCapture("2001-01-01/removed.jpg");
     }
 
@@ -273,7 +273,7 @@ private slots:
         QApplication::sendEvent(form->ImagePic, &move);
         QCOMPARE(bar->value(), 200);
         QTest::mouseRelease(form->ImagePic, Qt::LeftButton, {}, QPoint(300, 250));
-        QVERIFY(!form->FDragging);
+        QVERIFY(!form->Picture->dragging());
     }
 
     // A right click opens the pop-up menu after its release, so no drag is left behind.
@@ -281,7 +281,7 @@ private slots:
         Show(NameOf({64, 48}));
         QTest::mouseClick(form->ImagePic, Qt::RightButton, {}, QPoint(20, 20));
         QVERIFY(form->PopupMenu1->isVisible());
-        QVERIFY(!form->FDragging);
+        QVERIFY(!form->Picture->dragging());
         form->PopupMenu1->hide();
     }
 
@@ -294,7 +294,7 @@ private slots:
         QCOMPARE(form->ActivePageName(), QStringLiteral("thumbview"));
         QCOMPARE(form->FCurrentDay, QPersistentModelIndex(NodeAt(*form, 1)));
         QCOMPARE(form->SelectedNode(), Node("2001-01-02/10-00-00.jpg"));
-        QVERIFY(!form->FDragging);
+        QVERIFY(!form->Picture->dragging());
 
         form->SelectNode(form->TreeNodes->rootIndex());
         Show(NameOf({64, 48}));
