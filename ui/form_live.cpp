@@ -179,13 +179,10 @@ void TQnViewForm::ShowPictureStatus(const QModelIndex& node) {
     const core::NodeRef ref = TreeNodes->nodeOf(node);
     const core::Catalogue& catalogue = TreeNodes->catalogue();
     const TJPEGImage& jpeg = *Picture->jpeg();
-    FStatus->show(status::PictureTexts(Decoded(catalogue.dayName(std::size_t(ref.day))),
-                                       node.data().toString(), ref.capture,
-                                       int(catalogue.captureCount(std::size_t(ref.day))), jpeg.Width(),
-                                       jpeg.Height(),
-                                       jpeg.archived() ? jpeg.archivedBytes()
-                                                       : QFileInfo(Decoded(NodePath(node))).size(),
-                                       jpeg.archived()));
+    FStatus->show(status::PictureTexts(
+        Decoded(catalogue.dayName(std::size_t(ref.day))), node.data().toString(), ref.capture,
+        int(catalogue.captureCount(std::size_t(ref.day))), jpeg.Width(), jpeg.Height(),
+        jpeg.archived() ? jpeg.archivedBytes() : QFileInfo(Decoded(NodePath(node))).size(), jpeg.archived()));
 }
 
 void TQnViewForm::ShowDayStatus(const QModelIndex& day) {

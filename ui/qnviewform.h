@@ -161,8 +161,8 @@ public:
 
     // ---- Form state -------------------------------------------------------------------------------
     QPersistentModelIndex FCurrentDay; // the day whose captures fill the thumbnail page
-    bool FLoadingThumbs = false; // true while DirectoryChange fills the thumbnail page
-    bool FLayingOut = false;     // true while ScrollBox1Resize lays the tiles out
+    bool FLoadingThumbs = false;       // true while DirectoryChange fills the thumbnail page
+    bool FLayingOut = false;           // true while ScrollBox1Resize lays the tiles out
     std::int32_t FSavedLeft = 0, FSavedWidth = 0, FSavedTop = 0, FSavedHeight = 0;
 
     // ---- Creation and close (form_layout.cpp) -----------------------------------------------------
@@ -324,7 +324,7 @@ public:
     QAction* ActPrevDay = nullptr;
     QAction* ActNextDay = nullptr;
     TTimeline* Timeline = nullptr; // over the bottom of the picture page while the pointer is near
-    int FTimelineDay = -1;      // the day the timeline shows
+    int FTimelineDay = -1;         // the day the timeline shows
 
     void CreateFilmCommands();
     void ConnectFilmCommands();
