@@ -1,5 +1,7 @@
 #include "core/app_time.h"
 
+#include "core/timeline.h"
+
 #include <algorithm>
 #include <map>
 
@@ -45,6 +47,28 @@ std::vector<AppTime> TimePerApplication(const std::vector<int>& seconds, const s
     std::stable_sort(times.begin(), times.end(),
                      [](const AppTime& a, const AppTime& b) { return a.seconds > b.seconds; });
     return times;
+}
+
+std::vector<AppTime> DayTimePerApplication(const std::vector<std::string>& names,
+                                           const std::vector<std::string>& apps) {
+    std::vector<std::pair<int, std::string_view>> timed;
+    for (std::size_t i = 0; i < names.size() && i < apps.size(); ++i)
+        if (const std::optional<int> second = SecondOfDay(names[i]))
+            timed.emplace_back(*second, apps[i]);
+    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<int> seconds;
+    std::vector<std::string> ordered;
+    for (const auto& [second, app] : timed) {
+        seconds.push_back(second);
+        ordered.emplace_back(app);
+    }
+    return TimePerApplication(seconds, ordered);
+}
+
+std::string WindowCaption(std::string_view app, std::string_view title) {
+    if (app.empty() || title.empty())
+        return std::string(app.empty() ? title : app);
+    return std::string(app) + ": " + std::string(title);
 }
 
 std::uint32_t AppColour(std::string_view app) {

@@ -34,6 +34,14 @@ struct AppTime {
 // with apps[i] in front. Longest first; equal times by name.
 std::vector<AppTime> TimePerApplication(const std::vector<int>& seconds, const std::vector<std::string>& apps);
 
+// The same over a day's captures in any order, named by file ("HH-MM-SS.jpg", see SecondOfDay), with
+// apps[i] in front at names[i]; captures whose name gives no time are left out.
+std::vector<AppTime> DayTimePerApplication(const std::vector<std::string>& names,
+                                           const std::vector<std::string>& apps);
+
+// How a capture's window is named to a person: "application: title", or whichever of the two is known.
+std::string WindowCaption(std::string_view app, std::string_view title);
+
 // A fixed palette of colours (0xRRGGBB) that tell apart well on a dark strip and a light dialog.
 inline constexpr std::uint32_t AppPalette[] = {0x4e79a7, 0xf28e2b, 0xe15759, 0x76b7b2, 0x59a14f, 0xedc948,
                                                0xb07aa1, 0xff9da7, 0x9c755f, 0x86bcb6, 0xd37295, 0x8cd17d};

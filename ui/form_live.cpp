@@ -183,7 +183,7 @@ void TQnViewForm::ShowPictureStatus(const QModelIndex& node) {
                                        ViewJpeg->Height(),
                                        ViewJpeg->archived() ? ViewJpeg->archivedBytes()
                                                             : QFileInfo(Decoded(NodePath(node))).size(),
-                                       ViewJpeg->archived()));
+                                       ViewJpeg->archived(), WindowCaptionOf(node)));
 }
 
 void TQnViewForm::ShowDayStatus(const QModelIndex& day) {

@@ -39,6 +39,15 @@ TEST(AppTime, SumsByApplicationLongestFirst) {
     EXPECT_TRUE(core::TimePerApplication({}, {}).empty());
 }
 
+TEST(AppTime, ADaysCapturesAreTakenInTimeOrder) {
+    // As a directory lists them: out of order, with a name that is no capture's.
+    const std::vector<std::string> names = {"09-00-10.jpg", "09-00-00.jpg", "notes.jpg", "09-00-05.jpg",
+                                            "09-00-15.jpg"};
+    const std::vector<std::string> apps = {"editor", "mail", "mail", "mail", "editor"};
+    EXPECT_EQ(core::DayTimePerApplication(names, apps),
+              (std::vector<core::AppTime>{{"editor", 10, 2}, {"mail", 10, 2}}));
+}
+
 TEST(AppTime, ColoursAreStableAndFromThePalette) {
     // Fixed values: the colour a person knows an application by must not change between runs, builds or
     // versions.
@@ -56,6 +65,13 @@ TEST(AppTime, ColoursAreStableAndFromThePalette) {
         seen.insert(core::AppColour(app));
     }
     EXPECT_GE(seen.size(), 5u); // the names spread over the palette
+}
+
+TEST(AppTime, WindowCaptionNamesWhatIsKnown) {
+    const std::tuple<const char*, const char*, const char*> cases[] = {
+        {"mailer", "Inbox", "mailer: Inbox"}, {"", "Inbox", "Inbox"}, {"mailer", "", "mailer"}, {"", "", ""}};
+    for (const auto& [app, title, caption] : cases)
+        EXPECT_EQ(core::WindowCaption(app, title), caption) << app << "|" << title;
 }
 
 } // namespace
