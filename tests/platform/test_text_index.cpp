@@ -334,6 +334,16 @@ TEST(TextIndex, WindowsAreRecordedPerCaptureWithEachNameOnce) {
     EXPECT_EQ(index.windowsOfDay(QDate(2026, 5, 1)), expected);
     EXPECT_EQ(index.days(), (std::vector<QDate>{QDate(2026, 5, 1), QDate(2026, 5, 2)}));
 
+    // Recorded together in one transaction, the same windows make the same tables.
+    QTemporaryDir together;
+    auto bulk = TextIndex::Open(together.path(), TextIndex::Access::ReadWrite);
+    std::vector<textindex::CaptureWindow> all;
+    for (const auto& [path, window] : day.windows)
+        all.push_back({Key(path), window});
+    bulk->recordWindows(all);
+    EXPECT_EQ(bulk->windowsOfDay(QDate(2026, 5, 1)), expected);
+    EXPECT_EQ(RowCount(together.path(), "window_names"), 2);
+
     // A window recorded again replaces the one before; the name no capture has any more goes. A capture
     // with neither application nor title records nothing.
     index.recordWindow(Key("2026-05-01/10-00-10.jpg"), QStringLiteral("mailer"), QStringLiteral("Drafts"));

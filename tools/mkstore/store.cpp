@@ -136,6 +136,7 @@ void WriteWindows(const StoreRequest& request, const std::vector<int>& times) {
                                                   textindex::TextIndex::Access::ReadWrite, &problem);
     if (!index)
         throw std::runtime_error("cannot open the text index: " + problem.toStdString());
+    std::vector<textindex::CaptureWindow> recorded;
     for (int d = 0; d < request.days; ++d) {
         const QString day = ShortDateString(request.today.addDays(-d)) + QLatin1Char('/');
         std::size_t w = 0;
@@ -148,9 +149,10 @@ void WriteWindows(const StoreRequest& request, const std::vector<int>& times) {
             --left;
             const std::optional<qint64> key = textindex::CaptureKey(day + QString::fromStdString(CaptureName(t)));
             if (key)
-                index->recordWindow(*key, windows[w].app, windows[w].title);
+                recorded.push_back({*key, {windows[w].app, windows[w].title}});
         }
     }
+    index->recordWindows(recorded);
 }
 
 StoreTotals WriteCaptures(const StoreRequest& request, const std::vector<Path>& folders,
