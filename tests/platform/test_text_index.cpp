@@ -380,8 +380,16 @@ TEST(TextIndex, TitlesAreFoundOncePerStretchBesideTheLines) {
         {"inbox figures", {}},
         {"\" OR *", {}},
     };
-    for (const auto& [typed, expected] : cases)
+    // The same windows recorded newest first are found the same: stretches do not depend on the order.
+    QTemporaryDir reversed;
+    auto backwards = TextIndex::Open(reversed.path(), TextIndex::Access::ReadWrite);
+    for (auto w = day.windows.rbegin(); w != day.windows.rend(); ++w)
+        backwards->recordWindow(Key(w->first), w->second.app, w->second.title);
+    RecordScreen(*backwards, "2026-05-01/10-00-05.jpg", {}, {Line("quarterly figures attached", 10)});
+    for (const auto& [typed, expected] : cases) {
         EXPECT_EQ(FoundWithKind(*day.index, typed), expected) << typed;
+        EXPECT_EQ(FoundWithKind(*backwards, typed), expected) << typed;
+    }
     EXPECT_EQ(FoundWithKind(*day.index, "quarterly", 2), QStringList(cases[0].second.mid(0, 2)));
 
     const std::vector<textindex::Hit> hits = day.index->search(QStringLiteral("report.txt"), 10);
