@@ -2,10 +2,10 @@
 
 #include <QHelpEvent>
 #include <QLocale>
-#include <QToolTip>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
+#include <QToolTip>
 #include <algorithm>
 #include <numeric>
 
@@ -94,10 +94,11 @@ QString Duration(std::int64_t seconds) {
 QString TTimeline::legend() const {
     QString html;
     for (const core::AppTime& t : appTimes_)
-        html += QStringLiteral("<div><span style=\"color:%1\">&#9632;</span> %2 &nbsp; %3</div>")
-                    .arg(QColor::fromRgb(core::AppColour(t.app)).name(),
-                         t.app.empty() ? tr("window not known") : QString::fromStdString(t.app).toHtmlEscaped(),
-                         Duration(t.seconds));
+        html +=
+            QStringLiteral("<div><span style=\"color:%1\">&#9632;</span> %2 &nbsp; %3</div>")
+                .arg(QColor::fromRgb(core::AppColour(t.app)).name(),
+                     t.app.empty() ? tr("window not known") : QString::fromStdString(t.app).toHtmlEscaped(),
+                     Duration(t.seconds));
     return html;
 }
 

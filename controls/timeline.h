@@ -3,8 +3,9 @@
 // system's time format (idle hours show as gaps), every capture has a mark, and a handle sits on the one
 // shown. Along the baseline each capture's stretch (the time it stands for, see core/app_time.h) is coloured
 // by the application in front; hovering shows the day's applications with their colours and times as a
-// tooltip. A caption line above names the capture shown (its time and window). Pressing moves the handle to the capture nearest the pointer and dragging moves it on, reporting
-// each capture passed over; the release reports the capture chosen.
+// tooltip. A caption line above names the capture shown (its time and window). Pressing moves the handle to
+// the capture nearest the pointer and dragging moves it on, reporting each capture passed over; the release
+// reports the capture chosen.
 #include "core/app_time.h"
 #include "core/timeline.h"
 
@@ -72,9 +73,9 @@ private:
         std::string app;
     };
 
-    std::vector<int> times_;    // by capture, -1 when unknown
-    std::vector<int> seconds_;  // the known times, ascending
-    std::vector<int> captures_; // the capture of each of seconds_
+    std::vector<int> times_;        // by capture, -1 when unknown
+    std::vector<int> seconds_;      // the known times, ascending
+    std::vector<int> captures_;     // the capture of each of seconds_
     std::vector<std::string> apps_; // by capture
     std::vector<Stretch> stretches_;
     std::vector<core::AppTime> appTimes_;

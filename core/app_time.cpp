@@ -31,7 +31,8 @@ std::vector<int> CaptureDurations(const std::vector<int>& seconds) {
     return durations;
 }
 
-std::vector<AppTime> TimePerApplication(const std::vector<int>& seconds, const std::vector<std::string>& apps) {
+std::vector<AppTime> TimePerApplication(const std::vector<int>& seconds,
+                                        const std::vector<std::string>& apps) {
     const std::vector<int> durations = CaptureDurations(seconds);
     std::map<std::string_view, AppTime> byApp;
     for (std::size_t i = 0; i < seconds.size() && i < apps.size(); ++i) {
@@ -55,7 +56,8 @@ std::vector<AppTime> DayTimePerApplication(const std::vector<std::string>& names
     for (std::size_t i = 0; i < names.size() && i < apps.size(); ++i)
         if (const std::optional<int> second = SecondOfDay(names[i]))
             timed.emplace_back(*second, apps[i]);
-    std::stable_sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(timed.begin(), timed.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<int> seconds;
     std::vector<std::string> ordered;
     for (const auto& [second, app] : timed) {

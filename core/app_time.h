@@ -32,7 +32,8 @@ struct AppTime {
 
 // The time of each application over a day's captures: capture i taken at seconds[i] (sorted ascending)
 // with apps[i] in front. Longest first; equal times by name.
-std::vector<AppTime> TimePerApplication(const std::vector<int>& seconds, const std::vector<std::string>& apps);
+std::vector<AppTime> TimePerApplication(const std::vector<int>& seconds,
+                                        const std::vector<std::string>& apps);
 
 // The same over a day's captures in any order, named by file ("HH-MM-SS.jpg", see SecondOfDay), with
 // apps[i] in front at names[i]; captures whose name gives no time are left out.

@@ -40,13 +40,15 @@ std::vector<textindex::Window> CaptureWindows::windowsOf(const QString& dayName,
     }
     const QString prefix = dayName + QLatin1Char('/');
     for (std::size_t i = 0; i < names.size(); ++i)
-        if (const auto key = textindex::CaptureKey(prefix + QFile::decodeName(QByteArray::fromStdString(names[i]))))
+        if (const auto key =
+                textindex::CaptureKey(prefix + QFile::decodeName(QByteArray::fromStdString(names[i]))))
             if (const auto found = byKey.find(*key); found != byKey.end())
                 windows[i] = found->second;
     return windows;
 }
 
-std::vector<std::string> CaptureWindows::appsOf(const QString& dayName, const std::vector<std::string>& names) {
+std::vector<std::string> CaptureWindows::appsOf(const QString& dayName,
+                                                const std::vector<std::string>& names) {
     std::vector<std::string> apps;
     apps.reserve(names.size());
     for (const textindex::Window& w : windowsOf(dayName, names))

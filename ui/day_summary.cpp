@@ -14,7 +14,9 @@
 
 QString DurationText(std::int64_t seconds) {
     if (seconds >= 3600)
-        return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
+        return QStringLiteral("%1 h %2 min")
+            .arg(seconds / 3600)
+            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
     if (seconds >= 60)
         return QStringLiteral("%1 min").arg(seconds / 60);
     return QStringLiteral("%1 s").arg(seconds);
@@ -43,7 +45,8 @@ void DayChart::setTimes(std::vector<core::AppTime> times) {
 }
 
 QSize DayChart::sizeHint() const {
-    return {NameWidth + TimeWidth + 240, 2 * Margin + RowHeight * int(std::max<std::size_t>(times_.size(), 1))};
+    return {NameWidth + TimeWidth + 240,
+            2 * Margin + RowHeight * int(std::max<std::size_t>(times_.size(), 1))};
 }
 
 QRect DayChart::barRect(int row) const {
@@ -70,7 +73,8 @@ void DayChart::paintEvent(QPaintEvent*) {
         if (row == current_ && hasFocus())
             p.fillRect(line, palette().alternateBase());
         p.setPen(palette().text().color());
-        p.drawText(QRect(line.left(), line.top(), NameWidth - 6, RowHeight), Qt::AlignVCenter | Qt::AlignRight,
+        p.drawText(QRect(line.left(), line.top(), NameWidth - 6, RowHeight),
+                   Qt::AlignVCenter | Qt::AlignRight,
                    metrics.elidedText(AppName(t), Qt::ElideMiddle, NameWidth - 6));
         const QRect bar = barRect(row);
         p.fillRect(bar, QColor::fromRgb(core::AppColour(t.app)));
@@ -132,17 +136,20 @@ void DaySummary::summarise(const QString& dayName, const std::vector<std::string
                            const std::vector<std::string>& apps) {
     day_ = dayName;
     std::vector<core::AppTime> times = core::DayTimePerApplication(names, apps);
-    const std::int64_t total = std::accumulate(times.begin(), times.end(), std::int64_t(0),
-                                               [](std::int64_t sum, const core::AppTime& t) { return sum + t.seconds; });
+    const std::int64_t total =
+        std::accumulate(times.begin(), times.end(), std::int64_t(0),
+                        [](std::int64_t sum, const core::AppTime& t) { return sum + t.seconds; });
     setWindowTitle(tr("Day Summary of %1").arg(dayName));
-    const bool known = std::any_of(times.begin(), times.end(), [](const core::AppTime& t) { return !t.app.empty(); });
+    const bool known =
+        std::any_of(times.begin(), times.end(), [](const core::AppTime& t) { return !t.app.empty(); });
     SummaryText->setText(
         times.empty() ? tr("%1 has no captures.").arg(dayName)
-        : known ? tr("%1: %2 captured, by the application in front. Click an application to see its captures.")
-                      .arg(dayName, DurationText(total))
-                : tr("%1: %2 captured. No application was recorded for this day's captures (the capture service "
-                     "records the window in front where the desktop tells it).")
-                      .arg(dayName, DurationText(total)));
+        : known
+            ? tr("%1: %2 captured, by the application in front. Click an application to see its captures.")
+                  .arg(dayName, DurationText(total))
+            : tr("%1: %2 captured. No application was recorded for this day's captures (the capture service "
+                 "records the window in front where the desktop tells it).")
+                  .arg(dayName, DurationText(total)));
     Chart->setTimes(std::move(times));
     Chart->setFocus(Qt::OtherFocusReason);
 }

@@ -41,10 +41,12 @@ QString TQnViewForm::WindowCaptionOf(const QModelIndex& node) {
     if (ref.level() != core::PictureLevel)
         return {};
     const core::Catalogue& catalogue = TreeNodes->catalogue();
-    const std::string relative = std::string(catalogue.dayName(std::size_t(ref.day))) + '/' +
-                                 std::string(catalogue.captureName(std::size_t(ref.day), std::size_t(ref.capture)));
+    const std::string relative =
+        std::string(catalogue.dayName(std::size_t(ref.day))) + '/' +
+        std::string(catalogue.captureName(std::size_t(ref.day), std::size_t(ref.capture)));
     const std::optional<textindex::Window> window = Windows->of(Decoded(relative));
-    return window ? QString::fromStdString(core::WindowCaption(window->app.toStdString(), window->title.toStdString()))
+    return window ? QString::fromStdString(
+                        core::WindowCaption(window->app.toStdString(), window->title.toStdString()))
                   : QString();
 }
 
@@ -106,14 +108,14 @@ void TQnViewForm::ShowApplicationCaptures(const QString& day, const QString& app
         SelectNode(dayNode);
     if (!first || FLoadingThumbs)
         return;
-    const std::string path = NodePath(TreeNodes->indexOf(core::NodeRef{std::int32_t(*d), std::int32_t(*first)}));
+    const std::string path =
+        NodePath(TreeNodes->indexOf(core::NodeRef{std::int32_t(*d), std::int32_t(*first)}));
     Trace("summary " + app.toUtf8() + ' ' + QByteArray::fromStdString(path));
     for (tbi_thumb* tile : Thumbs->tiles())
         if (tile->path == path)
             ScrollBox1->ensureWidgetVisible(tile, 0, 0);
     const QString name = app.isEmpty() ? QStringLiteral("Window not known") : app;
-    FStatus->show({day, QStringLiteral("%1 of %2 captures").arg(count).arg(apps.size()),
-                   QString(),
+    FStatus->show({day, QStringLiteral("%1 of %2 captures").arg(count).arg(apps.size()), QString(),
                    QStringLiteral("%1: the first at %2 is in view")
                        .arg(name, Decoded(core::CaptionOf(catalogue.captureName(*d, *first))))});
 }

@@ -52,8 +52,8 @@ TEST(AppTime, ColoursAreStableAndFromThePalette) {
     // Fixed values: the colour a person knows an application by must not change between runs, builds or
     // versions.
     const std::pair<const char*, std::uint32_t> cases[] = {
-        {"", core::UnknownAppColour}, {"a", 0x59a14f},    {"firefox", 0xe15759},
-        {"thunderbird", 0xb07aa1},    {"org.gnome.Nautilus", 0xd37295},
+        {"", core::UnknownAppColour},     {"a", 0x59a14f}, {"firefox", 0xe15759}, {"thunderbird", 0xb07aa1},
+        {"org.gnome.Nautilus", 0xd37295},
     };
     for (const auto& [app, colour] : cases)
         EXPECT_EQ(core::AppColour(app), colour) << app;

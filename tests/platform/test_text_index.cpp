@@ -276,15 +276,17 @@ TEST(TextIndex, AnIndexOfTheLayoutBeforeKeepsItsLines) {
 QStringList FoundWithKind(TextIndex& index, const char* typed, int limit = 100) {
     QStringList found;
     for (const textindex::Hit& h : index.search(QString::fromUtf8(typed), limit))
-        found << h.when + (h.matched == textindex::Matched::Title ? QStringLiteral("|T|") : QStringLiteral("|L|")) +
+        found << h.when +
+                     (h.matched == textindex::Matched::Title ? QStringLiteral("|T|")
+                                                             : QStringLiteral("|L|")) +
                      h.text;
     return found;
 }
 
 qint64 RowCount(const QString& storeFolder, const char* table) {
     sqlite3* db = nullptr;
-    sqlite3_open_v2(QFile::encodeName(textindex::IndexPath(storeFolder)).constData(), &db, SQLITE_OPEN_READONLY,
-                    nullptr);
+    sqlite3_open_v2(QFile::encodeName(textindex::IndexPath(storeFolder)).constData(), &db,
+                    SQLITE_OPEN_READONLY, nullptr);
     sqlite3_stmt* s = nullptr;
     sqlite3_prepare_v2(db, (QByteArray("SELECT count(*) FROM ") + table).constData(), -1, &s, nullptr);
     const qint64 count = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
@@ -370,10 +372,11 @@ TEST(TextIndex, TitlesAreFoundOncePerStretchBesideTheLines) {
           QStringLiteral("2026-05-01 10:00:15|T|Inbox - Quarterly report"),
           QStringLiteral("2026-05-01 10:00:05|L|quarterly figures attached"),
           QStringLiteral("2026-05-01 10:00:00|T|Inbox - Quarterly report")}},
-        {"REP", {QStringLiteral("2026-05-02 09:00:00|T|Inbox - Quarterly report"),
-                 QStringLiteral("2026-05-01 10:00:15|T|Inbox - Quarterly report"),
-                 QStringLiteral("2026-05-01 10:00:10|T|report.txt"),
-                 QStringLiteral("2026-05-01 10:00:00|T|Inbox - Quarterly report")}},
+        {"REP",
+         {QStringLiteral("2026-05-02 09:00:00|T|Inbox - Quarterly report"),
+          QStringLiteral("2026-05-01 10:00:15|T|Inbox - Quarterly report"),
+          QStringLiteral("2026-05-01 10:00:10|T|report.txt"),
+          QStringLiteral("2026-05-01 10:00:00|T|Inbox - Quarterly report")}},
         {"report.txt", {QStringLiteral("2026-05-01 10:00:10|T|report.txt")}},
         {"figures", {QStringLiteral("2026-05-01 10:00:05|L|quarterly figures attached")}},
         {"mailer", {}}, // the application is not searched, only the title
@@ -429,8 +432,8 @@ TEST(TextIndex, AnIndexWithoutWindowsOpensAndGainsThem) {
                  {Line("kept line", 10)});
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(textindex::IndexPath(store.path())).constData(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE window_titles; DROP TABLE windows; DROP TABLE window_names", nullptr,
-                           nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE window_titles; DROP TABLE windows; DROP TABLE window_names",
+                           nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
 
@@ -446,10 +449,12 @@ TEST(TextIndex, AnIndexWithoutWindowsOpensAndGainsThem) {
     ASSERT_TRUE(writer);
     EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
     EXPECT_TRUE(writer->recognised(Key("2026-05-01/10-00-00.jpg")));
-    writer->recordWindow(Key("2026-05-01/10-00-00.jpg"), QStringLiteral("term"), QStringLiteral("kept shell"));
+    writer->recordWindow(Key("2026-05-01/10-00-00.jpg"), QStringLiteral("term"),
+                         QStringLiteral("kept shell"));
     // The reader opened before the tables were there sees them now.
-    EXPECT_EQ(FoundWithKind(*reader, "kept"), (QStringList{QStringLiteral("2026-05-01 10:00:00|L|kept line"),
-                                                           QStringLiteral("2026-05-01 10:00:00|T|kept shell")}));
+    EXPECT_EQ(FoundWithKind(*reader, "kept"),
+              (QStringList{QStringLiteral("2026-05-01 10:00:00|L|kept line"),
+                           QStringLiteral("2026-05-01 10:00:00|T|kept shell")}));
 }
 
 TEST(TextIndex, ADamagedFileIsReportedAndRebuilt) {

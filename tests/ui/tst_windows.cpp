@@ -89,8 +89,9 @@ private slots:
         form->SelectNode(NodeAt(*form, 0));
         QCOMPARE(WindowPanel(*form), QString());
         // The panel takes the room the bar leaves, without widening the window for a long title.
-        QVERIFY(form->StatusBar1->findChild<QLabel*>(QStringLiteral("WindowText"))->sizePolicy().horizontalPolicy() ==
-                QSizePolicy::Ignored);
+        QVERIFY(form->StatusBar1->findChild<QLabel*>(QStringLiteral("WindowText"))
+                    ->sizePolicy()
+                    .horizontalPolicy() == QSizePolicy::Ignored);
     }
 
     // Each capture's stretch along the timeline is in its application's colour; the legend names them with
@@ -114,7 +115,8 @@ private slots:
         QVERIFY2(legend.indexOf(QLatin1String("mailer")) < legend.indexOf(QLatin1String("editor")) &&
                      legend.contains(QLatin1String("15 s")) && legend.contains(QLatin1String("10 s")),
                  qPrintable(legend));
-        QHelpEvent hover(QEvent::ToolTip, QPoint(line->xOf(36010), 30), line->mapToGlobal(QPoint(line->xOf(36010), 30)));
+        QHelpEvent hover(QEvent::ToolTip, QPoint(line->xOf(36010), 30),
+                         line->mapToGlobal(QPoint(line->xOf(36010), 30)));
         QApplication::sendEvent(line, &hover);
         QVERIFY2(QToolTip::text().contains(QLatin1String("editor")), qPrintable(QToolTip::text()));
     }
@@ -145,8 +147,7 @@ private slots:
         auto* summary = form->findChild<DaySummary*>(QStringLiteral("DaySummary"));
         QVERIFY(summary && summary->isVisible());
         QCOMPARE(summary->day(), QStringLiteral("2026-05-01"));
-        QCOMPARE(summary->Chart->times(),
-                 (std::vector<core::AppTime>{{"mailer", 15, 3}, {"editor", 10, 2}}));
+        QCOMPARE(summary->Chart->times(), (std::vector<core::AppTime>{{"mailer", 15, 3}, {"editor", 10, 2}}));
         QVERIFY(summary->SummaryText->text().contains(QLatin1String("25 s")));
         // The longest bar fills the room; the others are to scale.
         QVERIFY(QTest::qWaitForWindowExposed(summary));
@@ -158,11 +159,11 @@ private slots:
         QTest::mouseClick(summary->Chart, Qt::LeftButton, {}, edit.center());
         QCOMPARE(form->SelectedNode(), NodeAt(*form, 0));
         QCOMPARE(form->ActivePageName(), QLatin1String(TQnViewForm::ThumbPage));
-        QCOMPARE(PanelTexts(*form), (QStringList{QStringLiteral("2026-05-01"), QStringLiteral("2 of 5 captures"),
-                                                 QString(),
-                                                 QStringLiteral("editor: the first at 10:00:10 is in view")}));
-        QVERIFY(recorder.trace.contains("summary editor " + QByteArray::fromStdString(
-                                                                store.path("2026-05-01/10-00-10.jpg"))));
+        QCOMPARE(PanelTexts(*form),
+                 (QStringList{QStringLiteral("2026-05-01"), QStringLiteral("2 of 5 captures"), QString(),
+                              QStringLiteral("editor: the first at 10:00:10 is in view")}));
+        QVERIFY(recorder.trace.contains("summary editor " +
+                                        QByteArray::fromStdString(store.path("2026-05-01/10-00-10.jpg"))));
 
         // A day whose captures have no window recorded says so.
         form->SelectNode(NodeAt(*form, 1, 0));

@@ -119,8 +119,9 @@ std::vector<FrontWindow> ReadWindows(const Path& file) {
         bool ok = false;
         const int captures = fields.size() == 3 ? fields[2].toInt(&ok) : 0;
         if (!ok || captures < 1)
-            throw std::runtime_error("a line of the windows file is not application TAB title TAB captures: " +
-                                     line.toStdString());
+            throw std::runtime_error(
+                "a line of the windows file is not application TAB title TAB captures: " +
+                line.toStdString());
         windows.push_back({fields[0], fields[1], captures});
     }
     if (windows.empty())
@@ -147,7 +148,8 @@ void WriteWindows(const StoreRequest& request, const std::vector<int>& times) {
                 left = windows[w].captures;
             }
             --left;
-            const std::optional<qint64> key = textindex::CaptureKey(day + QString::fromStdString(CaptureName(t)));
+            const std::optional<qint64> key =
+                textindex::CaptureKey(day + QString::fromStdString(CaptureName(t)));
             if (key)
                 recorded.push_back({*key, {windows[w].app, windows[w].title}});
         }
