@@ -10,7 +10,7 @@ CaptureWindows::~CaptureWindows() = default;
 
 textindex::TextIndex* CaptureWindows::index() {
     if (!index_)
-        index_ = textindex::TextIndex::Open(store_, textindex::TextIndex::Access::ReadOnly);
+        index_ = textindex::TextIndex::Open(store_, textindex::TextIndex::Access::Glance);
     return index_.get();
 }
 

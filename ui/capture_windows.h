@@ -1,7 +1,8 @@
 #pragma once
 // The windows in front at the captures, as the viewer reads them from the store's text index: for the
-// status bar, the timeline and the day summary. The index is opened read-only when first needed, and again
-// later when there was none yet (the capture service makes it). A store without an index, or one that
+// status bar, the timeline and the day summary. The index is opened read-only at a glance (not read whole
+// for damage: the first capture shown must not wait for that) when first needed, and again later when
+// there was none yet (the capture service makes it). A store without an index, or one that
 // cannot be read, simply has no windows.
 #include "platform/text_index.h"
 

@@ -355,8 +355,8 @@ TEST(TextIndex, WindowsAreRecordedPerCaptureWithEachNameOnce) {
     EXPECT_EQ(RowCount(day.store.path(), "window_names"), 2);
     EXPECT_TRUE(Found(index, "report.txt").isEmpty());
 
-    // A reader sees what the writer recorded.
-    auto reader = TextIndex::Open(day.store.path(), TextIndex::Access::ReadOnly);
+    // A reader sees what the writer recorded, also one opened at a glance.
+    auto reader = TextIndex::Open(day.store.path(), TextIndex::Access::Glance);
     ASSERT_TRUE(reader);
     EXPECT_EQ(reader->windowsOfDay(QDate(2026, 5, 2)).size(), 1u);
 }
@@ -472,8 +472,11 @@ TEST(TextIndex, ADamagedFileIsReportedAndRebuilt) {
         file.write(QByteArray(4096, '\x5a'));
     }
     QString problem;
-    EXPECT_FALSE(TextIndex::Open(store.path(), TextIndex::Access::ReadOnly, &problem));
-    EXPECT_TRUE(problem.contains(QLatin1String("damaged"))) << problem.toStdString();
+    for (const auto access : {TextIndex::Access::ReadOnly, TextIndex::Access::Glance}) {
+        problem.clear();
+        EXPECT_FALSE(TextIndex::Open(store.path(), access, &problem));
+        EXPECT_TRUE(problem.contains(QLatin1String("damaged"))) << problem.toStdString();
+    }
 
     problem.clear();
     auto rebuilt = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite, &problem);
