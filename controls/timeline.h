@@ -42,6 +42,7 @@ public:
     // Puts the handle on capture `capture` of the day; -1 (or a capture without a time) hides it.
     void setCurrent(int capture);
     int current() const { return current_; }
+    int captureCount() const { return static_cast<int>(times_.size()); }
     bool dragging() const { return dragging_; }
     core::TimeSpan span() const { return span_; }
 

@@ -174,6 +174,28 @@ private slots:
         summary->close();
         QVERIFY(recorder.errors.isEmpty());
     }
+
+    // A capture written into the day shown while the window is open joins the timeline, with its window.
+    void aNewCaptureJoinsTheTimeline() {
+        form->SelectNode(NodeAt(*form, 0, 0)); // the timeline shows the day
+        QCOMPARE(form->Timeline->captureCount(), 5);
+        const char* const added = "2026-05-01/10-00-25.jpg";
+        auto index = textindex::TextIndex::Open(TestStore::Native(store.folder()),
+                                                textindex::TextIndex::Access::ReadWrite);
+        index->recordWindow(*textindex::CaptureKey(QLatin1String(added)), QStringLiteral("term"),
+                            QStringLiteral("shell"));
+        store.addCapture(added, 320, 240);
+        QVERIFY(QTest::qWaitFor([&] { return NodeWithPath(*form, store.path(added)).isValid(); }, 10000));
+        form->SelectNode(NodeWithPath(*form, store.path(added)));
+        TTimeline* line = form->Timeline;
+        QCOMPARE(line->captureCount(), 6);
+        QCOMPARE(line->current(), form->SelectedNode().row());
+        line->resize(3600 + 21, line->height());
+        QCOMPARE(line->stretchColourAt(line->xOf(36025) + 1),
+                 std::optional<QColor>(QColor::fromRgb(core::AppColour("term"))));
+        QVERIFY(line->caption().contains(QLatin1String("term: shell")));
+        QVERIFY(recorder.errors.isEmpty());
+    }
 };
 
 QTEST_MAIN(TstWindows)
