@@ -495,9 +495,11 @@ day-summary)
     ;;
 archived)
     # Three days of real words, indexed, then the oldest archived by qnview-capture --archive: its JPEG files
-    # are gone, and in the viewer, Ctrl+F and a word drawn only on its last capture show that capture.
+    # are gone, and in the viewer, Ctrl+F and a word drawn only on its last capture show that capture. The
+    # window in front at each capture stays in the index through the archiving.
+    printf 'ledger\tQuarterly ledger\t2\n' >"$work/windows"
     "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 3 --captures 2 --width 640 --height 360 \
-        --seed 2 --today "$today" >/dev/null
+        --seed 2 --today "$today" --windows "$work/windows" >/dev/null
     "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
     old=$(ls "$app/scrnsav" | head -n 1)
     last=$(last_capture "$old")
@@ -506,6 +508,10 @@ archived)
     [ -f "$app/scrnsav/$old/archive.mkv" ] || fail "no archive: $(cat "$work/archiving")"
     ! ls "$app/scrnsav/$old"/*.jpg >/dev/null 2>&1 || fail "JPEG files left in the archived day"
     ls "$app/scrnsav/$today"/*.jpg >/dev/null || fail "today was archived"
+    "$service" --search ledger --store "$app/scrnsav" >"$work/titles" || fail "no window title found"
+    awk -F '\t' -v day="/$old/" 'index($1, day) && $3 == "title" && $4 == "Quarterly ledger" { found = 1 }
+        END { exit !found }' "$work/titles" ||
+        fail "the archived day's window title is gone: $(cat "$work/titles")"
     word=$(awk -F '\t' -v day="$old/$last" '
         { n = split($2, w, " "); delete once; for (i = 1; i <= n; i++) if (!(w[i] in once)) { once[w[i]] = 1; count[w[i]]++ }
           if ($1 == day) mine = $2 }
