@@ -84,9 +84,7 @@ std::optional<QColor> TTimeline::stretchColourAt(int x) const {
 namespace {
 
 QString Duration(std::int64_t seconds) {
-    if (seconds >= 3600)
-        return QStringLiteral("%1 h %2 min").arg(seconds / 3600).arg(seconds / 60 % 60);
-    return seconds >= 60 ? QStringLiteral("%1 min").arg(seconds / 60) : QStringLiteral("%1 s").arg(seconds);
+    return QString::fromStdString(core::DurationText(seconds));
 }
 
 } // namespace

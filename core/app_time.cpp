@@ -3,6 +3,7 @@
 #include "core/timeline.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 namespace core {
@@ -65,6 +66,18 @@ std::vector<AppTime> DayTimePerApplication(const std::vector<std::string>& names
         ordered.emplace_back(app);
     }
     return TimePerApplication(seconds, ordered);
+}
+
+std::string DurationText(std::int64_t seconds) {
+    char text[32];
+    if (seconds >= 3600)
+        std::snprintf(text, sizeof text, "%lld h %02lld min", static_cast<long long>(seconds / 3600),
+                      static_cast<long long>(seconds / 60 % 60));
+    else if (seconds >= 60)
+        std::snprintf(text, sizeof text, "%lld min", static_cast<long long>(seconds / 60));
+    else
+        std::snprintf(text, sizeof text, "%lld s", static_cast<long long>(seconds));
+    return text;
 }
 
 std::string WindowCaption(std::string_view app, std::string_view title) {

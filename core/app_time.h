@@ -40,6 +40,9 @@ std::vector<AppTime> TimePerApplication(const std::vector<int>& seconds,
 std::vector<AppTime> DayTimePerApplication(const std::vector<std::string>& names,
                                            const std::vector<std::string>& apps);
 
+// A time spent, as the summary and the timeline's legend show it: "1 h 05 min", "12 min", "40 s".
+std::string DurationText(std::int64_t seconds);
+
 // How a capture's window is named to a person: "application: title", or whichever of the two is known.
 std::string WindowCaption(std::string_view app, std::string_view title);
 

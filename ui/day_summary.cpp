@@ -12,17 +12,11 @@
 #include <algorithm>
 #include <numeric>
 
-QString DurationText(std::int64_t seconds) {
-    if (seconds >= 3600)
-        return QStringLiteral("%1 h %2 min")
-            .arg(seconds / 3600)
-            .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'));
-    if (seconds >= 60)
-        return QStringLiteral("%1 min").arg(seconds / 60);
-    return QStringLiteral("%1 s").arg(seconds);
-}
-
 namespace {
+
+QString Duration(std::int64_t seconds) {
+    return QString::fromStdString(core::DurationText(seconds));
+}
 
 QString AppName(const core::AppTime& t) {
     return t.app.empty() ? QObject::tr("(window not known)") : QString::fromStdString(t.app);
@@ -79,7 +73,7 @@ void DayChart::paintEvent(QPaintEvent*) {
         const QRect bar = barRect(row);
         p.fillRect(bar, QColor::fromRgb(core::AppColour(t.app)));
         p.drawText(QRect(bar.right() + 6, line.top(), TimeWidth, RowHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                   DurationText(t.seconds));
+                   Duration(t.seconds));
     }
 }
 
@@ -146,10 +140,10 @@ void DaySummary::summarise(const QString& dayName, const std::vector<std::string
         times.empty() ? tr("%1 has no captures.").arg(dayName)
         : known
             ? tr("%1: %2 captured, by the application in front. Click an application to see its captures.")
-                  .arg(dayName, DurationText(total))
+                  .arg(dayName, Duration(total))
             : tr("%1: %2 captured. No application was recorded for this day's captures (the capture service "
                  "records the window in front where the desktop tells it).")
-                  .arg(dayName, DurationText(total)));
+                  .arg(dayName, Duration(total)));
     Chart->setTimes(std::move(times));
     Chart->setFocus(Qt::OtherFocusReason);
 }

@@ -60,6 +60,3 @@ private:
     QScrollArea* scroll_ = nullptr;
     QString day_;
 };
-
-// "1 h 05 min", "12 min", "40 s".
-QString DurationText(std::int64_t seconds);

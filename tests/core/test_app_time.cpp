@@ -67,6 +67,14 @@ TEST(AppTime, ColoursAreStableAndFromThePalette) {
     EXPECT_GE(seen.size(), 5u); // the names spread over the palette
 }
 
+TEST(AppTime, DurationsAreShownInTheirLargestUnits) {
+    const std::pair<std::int64_t, const char*> cases[] = {
+        {0, "0 s"},           {59, "59 s"},         {60, "1 min"},         {3599, "59 min"},
+        {3600, "1 h 00 min"}, {3900, "1 h 05 min"}, {86400, "24 h 00 min"}};
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(core::DurationText(seconds), text) << seconds;
+}
+
 TEST(AppTime, WindowCaptionNamesWhatIsKnown) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
         {"mailer", "Inbox", "mailer: Inbox"}, {"", "Inbox", "Inbox"}, {"mailer", "", "mailer"}, {"", "", ""}};
