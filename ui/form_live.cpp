@@ -182,7 +182,8 @@ void TQnViewForm::ShowPictureStatus(const QModelIndex& node) {
     FStatus->show(status::PictureTexts(
         Decoded(catalogue.dayName(std::size_t(ref.day))), node.data().toString(), ref.capture,
         int(catalogue.captureCount(std::size_t(ref.day))), jpeg.Width(), jpeg.Height(),
-        jpeg.archived() ? jpeg.archivedBytes() : QFileInfo(Decoded(NodePath(node))).size(), jpeg.archived()));
+        jpeg.archived() ? jpeg.archivedBytes() : QFileInfo(Decoded(NodePath(node))).size(), jpeg.archived(),
+        WindowCaptionOf(node)));
 }
 
 void TQnViewForm::ShowDayStatus(const QModelIndex& day) {

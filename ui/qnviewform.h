@@ -6,7 +6,8 @@
 //   form_thumbnails.cpp  the thumbnail page's handlers, forwarded to ThumbnailPage (ui/thumbnail_page.h)
 //   form_review.cpp      slide show and full screen
 //   form_live.cpp        the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status bar
-//   form_find.cpp        Find: the text seen on the screen
+//   form_find.cpp        Find: the text seen on the screen and the windows' titles
+//   form_summary.cpp     the window in front at each capture: status bar, timeline, day summary
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
 #include "core/day_steps.h"
@@ -32,6 +33,8 @@
 #include <vector>
 
 class AlignLayout;
+class CaptureWindows;
+class DaySummary;
 class CaptureControl;
 class CatalogueModel;
 class FillErrors;
@@ -316,6 +319,20 @@ public:
     void MFindClick();
     void ShowFoundCapture(const textindex::Hit& hit);
     QModelIndex NodeOfCapture(const QString& relative) const;
+
+    // ---- The window in front at each capture (form_summary.cpp) ----------------------------------
+    std::unique_ptr<CaptureWindows> Windows;
+    QAction* MDaySummary = nullptr; // Review > Day Summary...
+    DaySummary* Summary = nullptr;  // made at its first use
+    void CreateSummaryCommands();
+    void ConnectSummaryCommands();
+    void MDaySummaryClick();
+    // The thumbnail page of `day` with the first capture of `app` in view, and the status bar saying so.
+    void ShowApplicationCaptures(const QString& day, const QString& app);
+    // "application: title" of the capture at `node`; empty when not known.
+    QString WindowCaptionOf(const QModelIndex& node);
+    // The applications of the captures of catalogue day `day`, in its order; empty when not known.
+    std::vector<std::string> DayApplications(std::size_t day);
 
     // ---- Playing a day (form_film.cpp) -----------------------------------------------------------
     ShowSpeedMenu* Speed = nullptr; // Review > Speed: the slide show's period

@@ -5,7 +5,8 @@
 #   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise, pause,
 #   archived and service-archives)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, find, recognise, pause, archived, service-archives, installed
+# fullscreen, film, live, refresh, trash, find, find-title, day-summary, recognise, pause, archived,
+# service-archives, installed
 # (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
@@ -459,11 +460,46 @@ find)
     find_in_viewer "$word" "$app/scrnsav/$today/$last"
     close_viewer
     ;;
+find-title)
+    # Today's captures with the window in front at each recorded in the store's index by mkstore; Ctrl+F
+    # and a word of the title of the window in front only at the last capture show that capture.
+    printf 'mailer\tInbox - Quarterly report\t2\neditor\tnotes about tapestry\t1\n' >"$work/windows"
+    "$mkstore" --out "$app/scrnsav" --days 1 --captures 3 --interval 60 --width 320 --height 240 --seed 1 \
+        --today "$today" --windows "$work/windows" >/dev/null
+    find_in_viewer tapestry "$app/scrnsav/$today/$(last_capture "$today")"
+    [ "$(visible_windows "$title")" -eq 1 ] || fail "a message box over the capture found"
+    close_viewer
+    ;;
+day-summary)
+    # Review > Day Summary... by its keys, over a capture of today: four captures in the mail window, then two
+    # in the editor. The summary's first row (the longest, mail) chosen with Enter shows today's thumbnail
+    # page with mail's first capture in view; Down and Enter do the same for the editor.
+    printf 'mailer\tInbox\t4\neditor\tnotes.txt\t2\n' >"$work/windows"
+    "$mkstore" --out "$app/scrnsav" --days 2 --captures 6 --interval 60 --width 320 --height 240 --seed 1 \
+        --today "$today" --windows "$work/windows" >/dev/null
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    click_next
+    wait_trace "change 2 $app/scrnsav/$today/08-00-00.jpg"
+    press_key alt+r
+    xdotool key u
+    wait_window "Day Summary of $today"
+    summary=$(xdotool search --onlyvisible --name "^Day Summary of $today\$" | head -n 1)
+    xdotool windowfocus --sync "$summary" key Return
+    wait_trace "summary mailer $app/scrnsav/$today/08-00-00.jpg"
+    [ "$(grep -cxF "change 1 $app/scrnsav/$today" "$QNVIEW_TRACE")" -eq 2 ] || fail "today's thumbnail page was not shown"
+    xdotool windowfocus --sync "$summary" key Down Return
+    wait_trace "summary editor $app/scrnsav/$today/08-04-00.jpg"
+    close_viewer
+    ;;
 archived)
     # Three days of real words, indexed, then the oldest archived by qnview-capture --archive: its JPEG files
-    # are gone, and in the viewer, Ctrl+F and a word drawn only on its last capture show that capture.
+    # are gone, and in the viewer, Ctrl+F and a word drawn only on its last capture show that capture. The
+    # window in front at each capture stays in the index through the archiving.
+    printf 'ledger\tQuarterly ledger\t2\n' >"$work/windows"
     "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 3 --captures 2 --width 640 --height 360 \
-        --seed 2 --today "$today" >/dev/null
+        --seed 2 --today "$today" --windows "$work/windows" >/dev/null
     "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
     old=$(ls "$app/scrnsav" | head -n 1)
     last=$(last_capture "$old")
@@ -472,6 +508,10 @@ archived)
     [ -f "$app/scrnsav/$old/archive.mkv" ] || fail "no archive: $(cat "$work/archiving")"
     ! ls "$app/scrnsav/$old"/*.jpg >/dev/null 2>&1 || fail "JPEG files left in the archived day"
     ls "$app/scrnsav/$today"/*.jpg >/dev/null || fail "today was archived"
+    "$service" --search ledger --store "$app/scrnsav" >"$work/titles" || fail "no window title found"
+    awk -F '\t' -v day="/$old/" 'index($1, day) && $3 == "title" && $4 == "Quarterly ledger" { found = 1 }
+        END { exit !found }' "$work/titles" ||
+        fail "the archived day's window title is gone: $(cat "$work/titles")"
     word=$(awk -F '\t' -v day="$old/$last" '
         { n = split($2, w, " "); delete once; for (i = 1; i <= n; i++) if (!(w[i] in once)) { once[w[i]] = 1; count[w[i]]++ }
           if ($1 == day) mine = $2 }

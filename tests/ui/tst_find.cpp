@@ -71,9 +71,9 @@ private slots:
         QTest::keyClicks(finder->FindEdit, QStringLiteral("inv"));
         QCOMPARE(finder->FindHits->count(), 2);
         QVERIFY(finder->FindHits->item(0)->text().startsWith(
-            QLatin1String("2026-05-02  09:00:00  second invoice")));
+            QLatin1String("2026-05-02  09:00:00  on screen: second invoice")));
         QVERIFY(finder->FindHits->item(1)->text().startsWith(
-            QLatin1String("2026-05-01  10:00:00  invoice 2291")));
+            QLatin1String("2026-05-01  10:00:00  on screen: invoice 2291")));
         QTest::keyClicks(finder->FindEdit, QStringLiteral("oice 22"));
         QCOMPARE(finder->FindHits->count(), 1);
         QTest::keyClicks(finder->FindEdit, QStringLiteral("x"));

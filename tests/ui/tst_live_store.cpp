@@ -274,7 +274,7 @@ private slots:
     // The status bar: a capture's date and time, pixel and file size, and place in its day; a day and its
     // number of captures after a fill.
     void theStatusBarTellsWhatShows() {
-        QCOMPARE(Panels(*form), QStringList({QString::fromStdString(Today), "24 captures", ""}));
+        QCOMPARE(Panels(*form), QStringList({QString::fromStdString(Today), "24 captures", "", ""}));
         QString duringFill;
         EveryPass during([&] {
             if (form->FLoadingThumbs)
