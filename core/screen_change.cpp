@@ -10,15 +10,25 @@ namespace {
 constexpr std::uint64_t Prime = 0x100000001b3ull;
 constexpr std::uint64_t Seed = 0xcbf29ce484222325ull;
 
+std::uint64_t Word(const std::uint8_t* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, 8);
+    return word;
+}
+
 // Each step (h ^ word) * Prime is one-to-one in h, so a block whose bytes differ in one word always
-// hashes differently.
+// hashes differently. Two words at a time go to two lanes, so that the multiplications of one row of a
+// block need not wait for each other; the second lane joins the first at the row's end the same way.
 std::uint64_t HashBytes(std::uint64_t h, const std::uint8_t* bytes, std::size_t size) {
     std::size_t i = 0;
-    for (; i + 8 <= size; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, bytes + i, 8);
-        h = (h ^ word) * Prime;
+    std::uint64_t other = Seed;
+    for (; i + 16 <= size; i += 16) {
+        h = (h ^ Word(bytes + i)) * Prime;
+        other = (other ^ Word(bytes + i + 8)) * Prime;
     }
+    h = (h ^ other) * Prime;
+    for (; i + 8 <= size; i += 8)
+        h = (h ^ Word(bytes + i)) * Prime;
     if (i < size) {
         std::uint64_t word = 0;
         std::memcpy(&word, bytes + i, size - i);
