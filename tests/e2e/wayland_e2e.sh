@@ -266,7 +266,9 @@ portal-failures)
         silent | impostor) expected='gave no screenshot within 30 s' ;;
         missing) expected='The desktop portal cannot take screenshots' ;;
         esac
-        wait_line "$work/service.err" 45 "Capturing stopped: .*$expected.*Trying again every 5 s"
+        again='Trying again every 5 s'
+        if [ "$mode" = refuse ]; then again='choose Ask again in QnView Capture.s settings'; fi
+        wait_line "$work/service.err" 45 "Capturing stopped: .*$expected.*$again"
         ! grep -qx close "$work/portal.log" || fail "$mode: the request was closed"
         if [ "$mode" = impostor ]; then
             handed=$(sed -n 's/^picture //p' "$work/portal.log" | head -n 1)
