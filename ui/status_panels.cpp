@@ -59,6 +59,12 @@ QString CaptureServiceText(const core::link::ServiceStatus& status, const QDateT
         return QStringLiteral("Not capturing: %1").arg(QString::fromStdString(status.reason));
     case ServiceState::Locked:
         return QString::fromLatin1(LockedText);
+    case ServiceState::Waiting:
+        return status.reason.empty() ? QString::fromUtf8(WaitingText) : QString::fromStdString(status.reason);
+    case ServiceState::Unchanged:
+        if (!status.lastCapture)
+            return QStringLiteral("Screen unchanged");
+        return UnchangedText(QDateTime::fromSecsSinceEpoch(*status.lastCapture, now.timeZone()), now);
     }
     return {};
 }

@@ -225,6 +225,11 @@ private slots:
             {{ServiceState::Failing, "X11", std::nullopt, std::nullopt, "No screen"},
              "Not capturing: No screen"},
             {{ServiceState::Locked, "X11", std::nullopt, std::nullopt, ""}, "Paused: the screen is locked"},
+            {{ServiceState::Waiting, "Wayland", t - 60, std::nullopt, ""}, "Waiting for the desktop portal…"},
+            {{ServiceState::Waiting, "Wayland", std::nullopt, std::nullopt,
+              "GNOME is asking whether QnView Capture may take screenshots: choose Allow"},
+             "GNOME is asking whether QnView Capture may take screenshots: choose Allow"},
+            {{ServiceState::Unchanged, "X11", t - 18 * 60, std::nullopt, ""}, "Screen unchanged since 14:02"},
         };
         for (const Case& c : cases)
             QCOMPARE(status::CaptureServiceText(c.status, now), QString::fromUtf8(c.text));
