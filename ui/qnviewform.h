@@ -7,6 +7,7 @@
 //   form_review.cpp      slide show and full screen
 //   form_live.cpp        the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status bar
 //   form_find.cpp        Find: the text seen on the screen
+//   form_copy.cpp        Copying: Ctrl+C and Review > Copy all text
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
 #include "core/day_steps.h"
@@ -56,6 +57,7 @@ class ShowSpeedMenu;
 class TAboutBox;
 class TTimeline;
 class TImageSurface;
+class TextSelection;
 class ThumbnailPage;
 class TMenuBar;
 class TopRowWatch;
@@ -202,6 +204,11 @@ public:
     void ImagePicMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicDblClick();
+    // A double-click at `at` on the surface: on a recognised word it selects the word, elsewhere it goes
+    // back to the thumbnail page (ImagePicDblClick).
+    void ImagePicDoubleClickAt(QPoint at);
+    // The recognised words of the capture shown, selected with the mouse; owned by ScrollBox2.
+    TextSelection* Selection = nullptr;
     // Checks MOrg or MFit from the page's view mode; their pop-up items and buttons follow.
     void SetViewModeControls();
     void ChooseViewMode(::PicturePage::ViewMode mode);
@@ -316,6 +323,19 @@ public:
     void MFindClick();
     void ShowFoundCapture(const textindex::Hit& hit);
     QModelIndex NodeOfCapture(const QString& relative) const;
+
+    // ---- Copying (form_copy.cpp) ------------------------------------------------------------------
+    QAction* ActCopy = nullptr;      // Ctrl+C: the selected text, else the picture's copy
+    QAction* MCopyAllText = nullptr; // Review > Copy all text, Ctrl+Shift+C
+    void CreateCopyCommands();
+    void ConnectCopyCommands();
+    void CopyClick();
+    // What Ctrl+C copies without a text selection on the picture page.
+    void CopyPicture();
+    void CopyAllTextClick();
+    // Whether the capture service is paused, its reading of text with it.
+    bool CaptureServicePaused() const;
+    void ShowCopyStatus(const QString& text);
 
     // ---- Playing a day (form_film.cpp) -----------------------------------------------------------
     ShowSpeedMenu* Speed = nullptr; // Review > Speed: the slide show's period
