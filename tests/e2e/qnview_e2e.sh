@@ -2,10 +2,10 @@
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
-#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise, pause,
+#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, copy-text, recognise, pause,
 #   archived and service-archives)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, find, recognise, pause, archived, service-archives, installed
+# fullscreen, film, live, refresh, trash, find, copy-text, recognise, pause, archived, service-archives, installed
 # (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
@@ -457,6 +457,69 @@ find)
     word=$(awk -F '\t' '{ n = split($2, w, " "); for (i = 1; i <= n; i++) if (NR < 3) seen[w[i]] = 1; else if (!(w[i] in seen)) { print w[i]; exit } }' "$work/words")
     [ -n "$word" ] || fail "no word drawn on the last capture only"
     find_in_viewer "$word" "$app/scrnsav/$today/$last"
+    close_viewer
+    ;;
+copy-text)
+    # One capture of real words as large as the screen, indexed by the capture service's --index. In full
+    # screen the picture page shows it at its own size from the screen's top-left corner, so a line's box in
+    # the index is where it lies on the screen: a drag along the line with the mouse and Ctrl+C put its words
+    # on the clipboard. Review > Copy all text (its menu item, then Ctrl+Shift+C) copies every line read.
+    "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 1 --captures 1 --width 1280 --height 1024 \
+        --seed 3 --today "$today" >/dev/null
+    "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
+    index="$app/scrnsav/.qnview-index.sqlite"
+    lines() { sqlite3 -readonly -separator '	' "$index" "$1"; }
+    # A line of three words or more, clear of the full-screen panel at the top and of the timeline below.
+    set -- $(lines "SELECT x0, y0, x1, y1 FROM lines WHERE y0 > 80 AND y1 < 900 AND x1 - x0 > 60 AND
+                    length(trim(text)) - length(replace(trim(text), ' ', '')) >= 2 ORDER BY id LIMIT 1")
+    [ $# -eq 4 ] || fail "no line of three words in the index: $(cat "$work/indexing")"
+    words=$(lines "SELECT text FROM lines WHERE x0 = $1 AND y0 = $2 AND x1 = $3 AND y1 = $4" | tr -s ' ' | sed 's/^ //; s/ $//')
+    clipboard() { timeout 5 xclip -selection clipboard -o 2>/dev/null || true; }
+    set_clipboard() {
+        printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+        pids="$pids $!"
+        timeout 5 sh -c "until [ \"\$(xclip -selection clipboard -o 2>/dev/null)\" = '$1' ]; do sleep 0.1; done" ||
+            fail "cannot set the clipboard"
+    }
+    wait_clipboard() {
+        i=0
+        until [ "$(clipboard)" = "$1" ]; do
+            i=$((i + 1))
+            [ "$i" -le 100 ] || fail "$2: the clipboard holds \"$(clipboard)\", not \"$1\""
+            sleep 0.1
+        done
+    }
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    click_next
+    wait_trace "change 2 $app/scrnsav/$today/$(last_capture "$today")"
+    screen=$(xdotool getdisplaygeometry)
+    windowed=$(geometry)
+    press_key F11
+    wait_geometry "0 0 $screen"
+    y=$((($2 + $4) / 2))
+    xdotool mousemove $(($1 + 2)) "$y" sleep 0.3 mousedown 1 mousemove $(($1 + ($3 - $1) / 2)) "$y" \
+        mousemove $(($3 - 2)) "$y" mouseup 1
+    set_clipboard before
+    press_key ctrl+c
+    wait_clipboard "$words" "Ctrl+C after a drag along the line"
+    press_key F11
+    wait_geometry "$windowed"
+    lines "SELECT text FROM lines" | tr -s ' ' | sed 's/^ //; s/ $//' | sort >"$work/read"
+    set_clipboard before
+    press_key alt+r
+    xdotool key t
+    i=0
+    until clipboard | sort | cmp -s - "$work/read"; do
+        i=$((i + 1))
+        [ "$i" -le 100 ] || fail "Review > Copy all text copied \"$(clipboard)\""
+        sleep 0.1
+    done
+    all=$(clipboard)
+    set_clipboard before
+    press_key ctrl+shift+c
+    wait_clipboard "$all" "Ctrl+Shift+C"
     close_viewer
     ;;
 archived)
