@@ -1,5 +1,6 @@
 // The picture page's handlers: each forwards to PicturePage (ui/picture_page.h), which owns the page's
-// behaviour and state; what is about the window (which page shows, the tree, the timeline) stays here.
+// behaviour and state, and the pointer also to TextSelection (ui/text_selection.h), which owns the selection
+// of the words on it; what is about the window (which page shows, the tree, the timeline) stays here.
 #include "controls/image_surface.h"
 #include "ui/catalogue_model.h"
 #include "ui/picture_page.h"
