@@ -78,7 +78,8 @@ void TQnViewForm::ImagePicMouseMove(Qt::KeyboardModifiers, int X, int Y) {
     }
     Picture->mouseMove(X, Y);
     if (!Picture->dragging()) {
-        const Qt::CursorShape shape = Selection->overWord(QPoint(X, Y)) ? Qt::IBeamCursor : Qt::PointingHandCursor;
+        const Qt::CursorShape shape =
+            Selection->overWord(QPoint(X, Y)) ? Qt::IBeamCursor : Qt::PointingHandCursor;
         if (ImagePic->cursor().shape() != shape)
             ImagePic->setCursor(shape);
     }

@@ -53,10 +53,10 @@ void TextSelection::read() {
     if (!index_)
         index_ = textindex::TextIndex::Open(QString::fromStdString(store_),
                                             textindex::TextIndex::Access::ReadOnly, &indexProblem_);
-    reading_ = !index_                       ? Reading::NoIndex
-               : index_->recognised(*key)    ? Reading::Read
-               : index_->settled(*key)       ? Reading::Unreadable
-                                             : Reading::NotYet;
+    reading_ = !index_                    ? Reading::NoIndex
+               : index_->recognised(*key) ? Reading::Read
+               : index_->settled(*key)    ? Reading::Unreadable
+                                          : Reading::NotYet;
     if (reading_ != Reading::Read)
         return;
     std::vector<core::WordLine> lines;
@@ -114,7 +114,8 @@ QRect TextSelection::toSurface(const core::Rect& box) const {
     if (!area || size.isEmpty())
         return {};
     const double sx = double(area->width()) / size.width(), sy = double(area->height()) / size.height();
-    return QRectF(area->left() + box.left * sx, area->top() + box.top * sy, box.width() * sx, box.height() * sy)
+    return QRectF(area->left() + box.left * sx, area->top() + box.top * sy, box.width() * sx,
+                  box.height() * sy)
         .toAlignedRect();
 }
 
@@ -141,7 +142,8 @@ bool TextSelection::thirdClick(QPoint at) const {
 bool TextSelection::press(QPoint at) {
     read();
     const std::optional<QPoint> pixel = toCapture(at, false);
-    const std::optional<core::WordPlace> word = pixel ? core::WordAt(lines_, pixel->x(), pixel->y()) : std::nullopt;
+    const std::optional<core::WordPlace> word =
+        pixel ? core::WordAt(lines_, pixel->x(), pixel->y()) : std::nullopt;
     clear();
     if (!word)
         return false;
@@ -168,7 +170,8 @@ void TextSelection::release() {
 bool TextSelection::doubleClick(QPoint at) {
     read();
     const std::optional<QPoint> pixel = toCapture(at, false);
-    const std::optional<core::WordPlace> word = pixel ? core::WordAt(lines_, pixel->x(), pixel->y()) : std::nullopt;
+    const std::optional<core::WordPlace> word =
+        pixel ? core::WordAt(lines_, pixel->x(), pixel->y()) : std::nullopt;
     if (!word)
         return false;
     anchor_.reset();

@@ -91,8 +91,9 @@ TEST(ReadingOrder, ADragSelectsTheWordsItCrossesInReadingOrder) {
     };
     const std::vector<core::WordLine> screen = core::ReadingOrder(Screen());
     for (const Case& c : cases)
-        EXPECT_EQ(core::SelectedText(screen, core::WordsCrossed(screen, core::DragRect(c.x0, c.y0, c.x1, c.y1))),
-                  c.text)
+        EXPECT_EQ(
+            core::SelectedText(screen, core::WordsCrossed(screen, core::DragRect(c.x0, c.y0, c.x1, c.y1))),
+            c.text)
             << c.name;
 }
 

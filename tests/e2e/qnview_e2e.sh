@@ -463,7 +463,7 @@ copy-text)
     # One capture of real words as large as the screen, indexed by the capture service's --index. In full
     # screen the picture page shows it at its own size from the screen's top-left corner, so a line's box in
     # the index is where it lies on the screen: a drag along the line with the mouse and Ctrl+C put its words
-    # on the clipboard. Review > Copy all text (its menu item, then Ctrl+Shift+C) copies every line read.
+    # on the clipboard, as do a triple-click (a double-click its first word). Review > Copy all text (its menu item, then Ctrl+Shift+C) copies every line read.
     "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 1 --captures 1 --width 1280 --height 1024 \
         --seed 3 --today "$today" >/dev/null
     "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
@@ -504,6 +504,16 @@ copy-text)
     set_clipboard before
     press_key ctrl+c
     wait_clipboard "$words" "Ctrl+C after a drag along the line"
+    # A double-click on the line's first word selects the word, a triple-click the line. The pause keeps the
+    # double-click apart from the clicks that follow (Qt's interval is 400 ms).
+    xdotool mousemove $(($1 + 2)) "$y" click --repeat 2 --delay 80 1
+    press_key ctrl+c
+    wait_clipboard "${words%% *}" "Ctrl+C after a double-click on the line's first word"
+    sleep 0.6
+    xdotool click --repeat 3 --delay 80 1
+    set_clipboard before
+    press_key ctrl+c
+    wait_clipboard "$words" "Ctrl+C after a triple-click on the line"
     press_key F11
     wait_geometry "$windowed"
     lines "SELECT text FROM lines" | tr -s ' ' | sed 's/^ //; s/ $//' | sort >"$work/read"

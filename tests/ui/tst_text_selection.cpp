@@ -1,7 +1,7 @@
 // Selecting and copying the recognised words of a capture on the picture page: a drag from a word, a
-// double-click and a triple-click with the mouse, the translucent selection over the picture wherever Original
-// Size and Fixed Size place it, Ctrl+C and Review > Copy all text, and what the status bar says where a capture
-// has no text. The words are written into the store's text index through the index itself.
+// double-click and a triple-click with the mouse, the translucent selection over the picture wherever
+// Original Size and Fixed Size place it, Ctrl+C and Review > Copy all text, and what the status bar says
+// where a capture has no text. The words are written into the store's text index through the index itself.
 #include "form_fixture.h"
 
 #include "controls/image_surface.h"
@@ -19,10 +19,10 @@
 
 namespace {
 
-constexpr char Read[] = "2026-05-01/10-00-00.jpg";       // two lines of words
-constexpr char NotRead[] = "2026-05-01/10-01-00.jpg";    // not recognised yet
-constexpr char Failed[] = "2026-05-01/10-02-00.jpg";     // recognition failed every time
-constexpr char Blank[] = "2026-05-01/10-03-00.jpg";      // recognised, without text
+constexpr char Read[] = "2026-05-01/10-00-00.jpg";    // two lines of words
+constexpr char NotRead[] = "2026-05-01/10-01-00.jpg"; // not recognised yet
+constexpr char Failed[] = "2026-05-01/10-02-00.jpg";  // recognition failed every time
+constexpr char Blank[] = "2026-05-01/10-03-00.jpg";   // recognised, without text
 constexpr char Sentinel[] = "on the clipboard before";
 
 // The words of capture Read, in capture pixels.
@@ -91,14 +91,15 @@ private slots:
     void dragSelectsAndTheOverlayFollowsThePicture_data() {
         QTest::addColumn<int>("mode");
         QTest::addColumn<QSize>("page");
-        QTest::newRow("Fixed Size, the capture smaller than the page") << int(PicturePage::FixedSize)
-                                                                       << QSize(700, 540);
-        QTest::newRow("Fixed Size, reduced to a small page") << int(PicturePage::FixedSize) << QSize(340, 280);
+        QTest::newRow("Fixed Size, the capture smaller than the page")
+            << int(PicturePage::FixedSize) << QSize(700, 540);
+        QTest::newRow("Fixed Size, reduced to a small page")
+            << int(PicturePage::FixedSize) << QSize(340, 280);
         QTest::newRow("Fixed Size, reduced to a wide page") << int(PicturePage::FixedSize) << QSize(900, 300);
-        QTest::newRow("Original Size, larger than the page") << int(PicturePage::OriginalSize)
-                                                             << QSize(340, 280);
-        QTest::newRow("Original Size, framed inside a larger page") << int(PicturePage::OriginalSize)
-                                                                    << QSize(700, 540);
+        QTest::newRow("Original Size, larger than the page")
+            << int(PicturePage::OriginalSize) << QSize(340, 280);
+        QTest::newRow("Original Size, framed inside a larger page")
+            << int(PicturePage::OriginalSize) << QSize(700, 540);
     }
     void dragSelectsAndTheOverlayFollowsThePicture() {
         QFETCH(int, mode);
@@ -119,8 +120,9 @@ private slots:
 
         const auto overlayCovers = [&] {
             const std::vector<QRect>& shown = form->ImagePic->highlights();
-            return shown == form->Selection->overlay() && shown.size() == 3 && Covers(*form, shown[0], Number) &&
-                   Covers(*form, shown[1], Second) && Covers(*form, shown[2], Line);
+            return shown == form->Selection->overlay() && shown.size() == 3 &&
+                   Covers(*form, shown[0], Number) && Covers(*form, shown[1], Second) &&
+                   Covers(*form, shown[2], Line);
         };
         QVERIFY(overlayCovers());
         // The overlay tints what lies under it and leaves the rest of the picture as drawn.
@@ -134,7 +136,8 @@ private slots:
         QCOMPARE(painted.pixel(outside), form->ImagePic->surface().pixel(outside));
 
         // The other mode places the picture elsewhere: the selection stays, its overlay moves with it.
-        form->ChooseViewMode(mode == PicturePage::FixedSize ? PicturePage::OriginalSize : PicturePage::FixedSize);
+        form->ChooseViewMode(mode == PicturePage::FixedSize ? PicturePage::OriginalSize
+                                                            : PicturePage::FixedSize);
         QCOMPARE(form->Selection->selectedText(), QStringLiteral("2291\nsecond line"));
         QVERIFY(overlayCovers());
         // Another capture drops it.
@@ -234,7 +237,8 @@ private slots:
         QTest::addColumn<bool>("withIndex");
         QTest::addColumn<QString>("capture");
         QTest::addColumn<QString>("said");
-        QTest::newRow("not recognised yet") << true << NotRead << "No text yet: this capture has not been read";
+        QTest::newRow("not recognised yet")
+            << true << NotRead << "No text yet: this capture has not been read";
         QTest::newRow("recognition failed") << true << Failed << "No text: reading this capture failed";
         QTest::newRow("recognised, no text on it") << true << Blank << "No text: none was recognised";
         QTest::newRow("no text index") << false << Read << "this store has no text index yet";
@@ -256,7 +260,8 @@ private slots:
             form->ShowPicture(store.path(capture.toStdString()));
         QGuiApplication::clipboard()->setText(QLatin1String(Sentinel));
         QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier);
-        QVERIFY2(form->StatusBar1->currentMessage().contains(said), qPrintable(form->StatusBar1->currentMessage()));
+        QVERIFY2(form->StatusBar1->currentMessage().contains(said),
+                 qPrintable(form->StatusBar1->currentMessage()));
         QCOMPARE(Clipboard(), QLatin1String(Sentinel));
         // Nothing to select either: a press pans as on any capture.
         if (!capture.isEmpty()) {
