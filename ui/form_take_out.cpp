@@ -15,12 +15,10 @@ void TQnViewForm::ConnectTakeOutCommands() {
                            [this](const QString& message) { FServices.showError(this, message); });
     TakeOuts->currentCapture = [this] { return CaptureToTakeOut(); };
     TakeOuts->currentDay = [this] { return DayToExport(); };
-    const auto command = [this](QAction* action, void (TakeOut::*handler)()) {
-        connect(action, &QAction::triggered, this, [this, handler] { Guarded([&] { (TakeOuts->*handler)(); }); });
-    };
-    command(TakeOuts->copyPicture(), &TakeOut::CopyPicture);
-    command(TakeOuts->savePicture(), &TakeOut::SavePicture);
-    command(TakeOuts->exportStretch(), &TakeOut::ExportStretch);
+    connect(TakeOuts->copyPicture(), &QAction::triggered, this, [this] { Guarded([&] { TakeOuts->CopyPicture(); }); });
+    connect(TakeOuts->savePicture(), &QAction::triggered, this, [this] { Guarded([&] { TakeOuts->SavePicture(); }); });
+    connect(TakeOuts->exportStretch(), &QAction::triggered, this,
+            [this] { Guarded([&] { TakeOuts->ExportStretch(); }); });
 }
 
 std::string TQnViewForm::CaptureToTakeOut() const {

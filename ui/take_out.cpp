@@ -113,7 +113,8 @@ TakeOut::TakeOut(QWidget* window, QMenu* review, QAction* before, QStatusBar* ba
       dialogs_(takeout::DefaultDialogs(std::move(dialogs))), showError_(std::move(showError)) {
     using takeout::Command;
     copy_ = Command(window, review, before, "MCopyPicture", tr("&Copy Picture"), QKeySequence::Copy);
-    save_ = Command(window, review, before, "MSavePicture", tr("&Save Picture As..."), QKeySequence::SaveAs);
+    save_ = Command(window, review, before, "MSavePicture", tr("&Save Picture As..."),
+                    QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
     export_ = Command(window, review, before, "MExport", tr("E&xport..."), QKeySequence(Qt::CTRL | Qt::Key_E));
     Named(review->insertSeparator(before), "NTakeOut");
 }
@@ -150,8 +151,11 @@ void TakeOut::SavePicture() {
         return;
     }
     const QByteArray bytes = takeout::CopyBytes(path, takeout::IsJpegName(target));
-    QSaveFile out(target); // a temporary file beside the target, renamed over it when whole
-    if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
+    // A temporary file beside the target, renamed over it when whole; owner-only, as the store's captures.
+    QSaveFile out(target);
+    const bool opened = out.open(QIODevice::WriteOnly);
+    if (!opened || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+        out.write(bytes) != bytes.size() || !out.commit())
         showError_(tr("Cannot save %1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
 }
 
