@@ -1,9 +1,10 @@
 // Copying what a capture shows: Ctrl+C copies the words selected on the picture page (ui/text_selection.h),
-// and without a text selection the picture's copy; Review > Copy all text copies the whole text of the
-// capture shown, or says in the status bar why it has none.
+// and without a text selection the picture, as Review > Copy Picture does (ui/take_out.h); Review > Copy All
+// Text copies the whole text of the capture shown, or says in the status bar why it has none.
 #include "ui/capture_control.h"
 #include "ui/named.h"
 #include "ui/qnviewform.h"
+#include "ui/take_out.h"
 #include "ui/text_selection.h"
 
 #include <QAction>
@@ -17,17 +18,19 @@ constexpr int CopyStatusMs = 5000;
 } // namespace
 
 void TQnViewForm::CreateCopyCommands() {
-    MCopyAllText = Named(new QAction(QStringLiteral("Copy all &text"), this), "MCopyAllText");
+    MCopyAllText = Named(new QAction(QStringLiteral("Copy All &Text"), this), "MCopyAllText");
     MCopyAllText->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C));
-    MenuView->insertAction(N5, MCopyAllText);
-    Named(MenuView->insertSeparator(N5), "NCopy");
     // The one Ctrl+C of the window; a widget with text of its own (the Find field) keeps the key for it.
     ActCopy = Named(new QAction(QStringLiteral("Copy"), this), "ActCopy");
     ActCopy->setShortcut(QKeySequence::Copy);
     addActions({ActCopy, MCopyAllText});
 }
 
+// Copy All Text goes beside Copy Picture. Ctrl+C is ActCopy's alone: Copy Picture shows the key, and its
+// menu item always copies the picture.
 void TQnViewForm::ConnectCopyCommands() {
+    MenuView->insertAction(TakeOuts->savePicture(), MCopyAllText);
+    removeAction(TakeOuts->copyPicture());
     connect(ActCopy, &QAction::triggered, this, [this] { Guarded([&] { CopyClick(); }); });
     connect(MCopyAllText, &QAction::triggered, this, [this] { Guarded([&] { CopyAllTextClick(); }); });
 }
@@ -40,11 +43,9 @@ void TQnViewForm::CopyClick() {
         CopyPicture();
 }
 
-// The copy of the picture (the capture shown, or the selected tile) joins here. Until then the picture page
-// says how text is selected.
+// Review > Copy Picture: the capture shown, or on the thumbnail page the tile under the pointer.
 void TQnViewForm::CopyPicture() {
-    if (ActivePageName() == QLatin1String(PicturePage))
-        ShowCopyStatus(tr("Nothing selected: drag over words on the picture to select their text"));
+    TakeOuts->CopyPicture();
 }
 
 void TQnViewForm::CopyAllTextClick() {

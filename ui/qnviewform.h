@@ -7,7 +7,8 @@
 //   form_review.cpp      slide show and full screen
 //   form_live.cpp        the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status bar
 //   form_find.cpp        Find: the text seen on the screen
-//   form_copy.cpp        Copying: Ctrl+C and Review > Copy all text
+//   form_take_out.cpp    copying and saving a capture, exporting a stretch (ui/take_out.h)
+//   form_copy.cpp        Ctrl+C (the text selected, else the picture) and Review > Copy All Text
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
 #include "core/day_steps.h"
@@ -16,6 +17,7 @@
 #include "platform/jpeg_image.h"
 #include "platform/text_index.h"
 #include "platform/ttimer.h"
+#include "ui/export_dialog.h"
 #include "ui/image_lists.h"
 #include "ui/picture_page.h"
 
@@ -62,6 +64,7 @@ class ThumbnailPage;
 class TMenuBar;
 class TopRowWatch;
 class tbi_thumb;
+class TakeOut;
 
 // What the form needs from outside. Unset members take the program's own behaviour (see
 // DefaultFormServices); tests replace the modal boxes by recorders.
@@ -90,6 +93,11 @@ struct FormServices {
     std::function<bool(const QString& path)> moveToTrash;
     // The folder of the capture service's link socket (the runtime folder by default).
     QString captureLinkFolder;
+    // Review > Save picture as...: where to save a copy (a file dialog by default; see ui/take_out.h).
+    std::function<QString(QWidget* owner, const QString& suggested)> chooseSaveTarget;
+    // Review > Export...: what to export (the Export dialog by default).
+    std::function<std::optional<takeout::ExportChoice>(QWidget* owner, const takeout::ExportChoice& proposed)>
+        chooseExport;
 };
 
 // Fills every unset member of `services` with the program's own behaviour.
@@ -326,7 +334,7 @@ public:
 
     // ---- Copying (form_copy.cpp) ------------------------------------------------------------------
     QAction* ActCopy = nullptr;      // Ctrl+C: the selected text, else the picture's copy
-    QAction* MCopyAllText = nullptr; // Review > Copy all text, Ctrl+Shift+C
+    QAction* MCopyAllText = nullptr; // Review > Copy All Text, Ctrl+Shift+C
     void CreateCopyCommands();
     void ConnectCopyCommands();
     void CopyClick();
@@ -356,6 +364,16 @@ public:
     void FollowOnTimeline();
     void TimelineChosen(int capture, bool final);
     void RevealTimeline(int y);
+
+    // ---- Taking captures out (form_take_out.cpp) ------------------------------------------------------
+    TakeOut* TakeOuts = nullptr; // Review > Copy picture, Save picture as..., Export...
+    void ConnectTakeOutCommands();
+    // The capture the commands act on: the one shown on the picture page, the tile under the pointer on
+    // the thumbnail page; empty for none.
+    std::string CaptureToTakeOut() const;
+    std::string TileUnderPointer() const;
+    // The day folder selected in the tree, which Export proposes; empty at the root.
+    std::string DayToExport() const;
 
     // ---- The live store (form_live.cpp) -----------------------------------------------------------
     QAction* MRefresh = nullptr;

@@ -2,10 +2,11 @@
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
-#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, copy-text, recognise, pause,
-#   archived and service-archives)
+#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, copy-text, recognise,
+#   pause, archived, service-archives and take-out)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, find, copy-text, recognise, pause, archived, service-archives, installed
+# fullscreen, film, live, refresh, trash, find, copy-text, recognise, pause, archived, service-archives, take-out,
+# installed
 # (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
@@ -189,6 +190,37 @@ find_in_viewer() {
     xdotool type --delay 30 "$1"
     xdotool key Return
     wait_trace "change 2 $2"
+}
+
+# same_picture, has_detail, video_frames
+. "$(dirname "$0")/../support/picture_checks.sh"
+
+# Ctrl+C on the window, then the clipboard's PNG into file $1 (at most 10 s for it to be offered). The
+# clipboard is first given other content, so that only this copy can answer.
+copy_picture() {
+    echo before | xclip -selection clipboard
+    press_key ctrl+c
+    timeout 10 sh -c "until xclip -selection clipboard -t image/png -o >'$1' 2>/dev/null; do sleep 0.1; done" ||
+        fail "no PNG on the clipboard after Ctrl+C"
+}
+
+# Review > Save Picture As... (Ctrl+Shift+S), the file name $1 typed into the file dialog.
+save_as() {
+    press_key ctrl+shift+s
+    wait_window "Save picture as"
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+}
+
+# Review > Export... (Ctrl+E) of the day selected, into file $1; waits (at most 60 s) for the file.
+export_day() {
+    press_key ctrl+e
+    wait_window Export
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    timeout 60 sh -c "until [ -f '$1' ]; do sleep 0.1; done" || fail "Export... wrote no $1"
 }
 
 # The last capture of day $1, by name.
@@ -463,7 +495,8 @@ copy-text)
     # One capture of real words as large as the screen, indexed by the capture service's --index. In full
     # screen the picture page shows it at its own size from the screen's top-left corner, so a line's box in
     # the index is where it lies on the screen: a drag along the line with the mouse and Ctrl+C put its words
-    # on the clipboard, as do a triple-click (a double-click its first word). Review > Copy all text (its menu item, then Ctrl+Shift+C) copies every line read.
+    # on the clipboard, as do a triple-click (a double-click its first word). Review > Copy All Text (its menu
+    # item, then Ctrl+Shift+C) copies every line read.
     "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 1 --captures 1 --width 1280 --height 1024 \
         --seed 3 --today "$today" >/dev/null
     "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
@@ -523,7 +556,7 @@ copy-text)
     i=0
     until clipboard | sort | cmp -s - "$work/read"; do
         i=$((i + 1))
-        [ "$i" -le 100 ] || fail "Review > Copy all text copied \"$(clipboard)\""
+        [ "$i" -le 100 ] || fail "Review > Copy All Text copied \"$(clipboard)\""
         sleep 0.1
     done
     all=$(clipboard)
@@ -618,6 +651,58 @@ pause)
     close_viewer
     kill "$service_pid"
     wait "$service_pid" || fail "the service ended badly: $(cat "$work/service-log")"
+    ;;
+take-out)
+    # Three days of captures, the oldest archived as video by qnview-capture --archive. On today's first
+    # capture: Ctrl+C puts it on the clipboard as PNG at its full size; Review > Save Picture As... writes its
+    # JPEG bytes unchanged when JPEG is chosen and a PNG of it otherwise, and refuses a place in the store;
+    # Review > Export... writes the day as a video of one frame a capture. On the archived day, the same
+    # Ctrl+C and Export... take its captures from its video.
+    "$mkstore" --out "$app/scrnsav" --days 3 --captures 3 --width 640 --height 360 --seed 1 --today "$today" >/dev/null
+    old=$(ls "$app/scrnsav" | head -n 1)
+    "$service" --archive --older-than 1 --store "$app/scrnsav" 2>"$work/archiving" ||
+        fail "--archive: $(cat "$work/archiving")"
+    [ -f "$app/scrnsav/$old/archive.mkv" ] || fail "no archive: $(cat "$work/archiving")"
+    first=$(ls "$app/scrnsav/$today" | head -n 1)
+    out="$work/out"
+    mkdir "$out"
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_key Right
+    wait_trace "change 2 $app/scrnsav/$today/$first"
+    copy_picture "$work/clip.png"
+    same_picture "$work/clip.png" "$app/scrnsav/$today/$first" || fail "the clipboard holds another picture"
+    save_as "$out/copy.jpg"
+    timeout 10 sh -c "until [ -f '$out/copy.jpg' ]; do sleep 0.1; done" || fail "no copy saved"
+    cmp -s "$out/copy.jpg" "$app/scrnsav/$today/$first" || fail "the JPEG saved is not the capture's bytes"
+    save_as "$out/copy.png"
+    timeout 10 sh -c "until [ -f '$out/copy.png' ]; do sleep 0.1; done" || fail "no PNG saved"
+    [ "$(identify -format %m "$out/copy.png")" = PNG ] || fail "the PNG saved is no PNG"
+    same_picture "$out/copy.png" "$app/scrnsav/$today/$first" || fail "the PNG saved shows another picture"
+    save_as "$app/scrnsav/$today/copy.png"
+    timeout 10 sh -c "until [ \$(xdotool search --onlyvisible --name '^$title\$' | wc -l) -eq 2 ]; do sleep 0.1; done" ||
+        fail "no message refusing a copy inside the store"
+    xdotool key Return
+    [ ! -e "$app/scrnsav/$today/copy.png" ] || fail "a copy was written inside the store"
+    export_day "$out/today.mp4"
+    [ "$(video_frames "$out/today.mp4")" = 3 ] || fail "the video of today has $(video_frames "$out/today.mp4") frames"
+    # The archived day, the first in the tree: the tree has the keys, Page Up takes it to the top, Down to
+    # the first day, Right opens it and goes to its first capture.
+    press_key Page_Up
+    press_key Down
+    wait_trace "change 1 $app/scrnsav/$old"
+    for attempt in 1 2 3; do
+        press_key Right
+        timeout 3 sh -c "until grep -q '^change 2 $app/scrnsav/$old/' '$QNVIEW_TRACE'; do sleep 0.1; done" && break
+    done
+    grep -q "^change 2 $app/scrnsav/$old/" "$QNVIEW_TRACE" || fail "no capture of $old reached"
+    copy_picture "$work/archived.png"
+    [ "$(identify -format '%wx%h' "$work/archived.png")" = 640x360 ] || fail "the archived capture copied is not at full size"
+    has_detail "$work/archived.png" || fail "the archived capture copied is blank"
+    export_day "$out/archived.mp4"
+    [ "$(video_frames "$out/archived.mp4")" = 3 ] || fail "the video of the archived day has $(video_frames "$out/archived.mp4") frames"
+    close_viewer
     ;;
 *)
     fail "unknown scenario"

@@ -1,6 +1,6 @@
 // Selecting and copying the recognised words of a capture on the picture page: a drag from a word, a
 // double-click and a triple-click with the mouse, the translucent selection over the picture wherever
-// Original Size and Fixed Size place it, Ctrl+C and Review > Copy all text, and what the status bar says
+// Original Size and Fixed Size place it, Ctrl+C and Review > Copy All Text, and what the status bar says
 // where a capture has no text. The words are written into the store's text index through the index itself.
 #include "form_fixture.h"
 
@@ -194,8 +194,9 @@ private slots:
         QCOMPARE(form->ActivePageName(), QLatin1String(TQnViewForm::ThumbPage));
     }
 
-    // Ctrl+C copies the selection, Copy all text (menu item and Ctrl+Shift+C) the whole text in reading
-    // order; Ctrl+C without a selection copies no text; the Find field keeps Ctrl+C for its own text.
+    // Ctrl+C copies the selection, and without one the picture; Copy Picture always the picture; Copy All
+    // Text (menu item and Ctrl+Shift+C) the whole text in reading order; the Find field keeps Ctrl+C for its
+    // own text.
     void copying() {
         TestStore store;
         WriteStore(store, true);
@@ -207,13 +208,21 @@ private slots:
         QGuiApplication::clipboard()->setText(QLatin1String(Sentinel));
 
         QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
-        QCOMPARE(Clipboard(), QLatin1String(Sentinel));
-        QVERIFY(form->StatusBar1->currentMessage().contains(QLatin1String("Nothing selected")));
+        QCOMPARE(QGuiApplication::clipboard()->image().size(),
+                 QSize(640, 480)); // no text selected: the picture
 
         Drag(*form, Centre(*form, Number), Centre(*form, Line));
         QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(Clipboard(), QStringLiteral("2291 paid\nline"));
+        QVERIFY(QGuiApplication::clipboard()->image().isNull());
         QCOMPARE(form->StatusBar1->currentMessage(), QStringLiteral("Copied the selected text: 3 words"));
+        // Review > Copy Picture copies the picture whatever is selected.
+        auto* copyPicture = form->findChild<QAction*>(QStringLiteral("MCopyPicture"));
+        QVERIFY(copyPicture && form->MenuView->actions().contains(copyPicture));
+        QCOMPARE(copyPicture->shortcut(), QKeySequence(QKeySequence::Copy));
+        copyPicture->trigger();
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
+        QVERIFY(form->Selection->hasSelection());
 
         QVERIFY(form->MenuView->actions().contains(form->MCopyAllText));
         form->MCopyAllText->trigger();
@@ -232,7 +241,7 @@ private slots:
         QCOMPARE(Clipboard(), QStringLiteral("invo"));
     }
 
-    // Where the capture shown has no text, Copy all text says why in the status bar and copies nothing.
+    // Where the capture shown has no text, Copy All Text says why in the status bar and copies nothing.
     void noTextIsSaidAndNothingCopied_data() {
         QTest::addColumn<bool>("withIndex");
         QTest::addColumn<QString>("capture");
