@@ -338,7 +338,7 @@ public:
     void CreateCopyCommands();
     void ConnectCopyCommands();
     void CopyClick();
-    // What Ctrl+C copies without a text selection on the picture page.
+    // What Ctrl+C copies without a text selection on the picture page: the picture, as Copy Picture does.
     void CopyPicture();
     void CopyAllTextClick();
     // Whether the capture service is paused, its reading of text with it.

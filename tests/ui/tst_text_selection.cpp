@@ -6,7 +6,9 @@
 
 #include "controls/image_surface.h"
 #include "platform/text_index.h"
+#include "tests/support/fake_capture_service.h"
 #include "tests/support/text_index_fixture.h"
+#include "ui/capture_control.h"
 #include "ui/find_panel.h"
 #include "ui/text_selection.h"
 
@@ -245,23 +247,42 @@ private slots:
     void noTextIsSaidAndNothingCopied_data() {
         QTest::addColumn<bool>("withIndex");
         QTest::addColumn<QString>("capture");
+        QTest::addColumn<QByteArray>("service"); // the capture service's state; empty: none runs
         QTest::addColumn<QString>("said");
         QTest::newRow("not recognised yet")
-            << true << NotRead << "No text yet: this capture has not been read";
-        QTest::newRow("recognition failed") << true << Failed << "No text: reading this capture failed";
-        QTest::newRow("recognised, no text on it") << true << Blank << "No text: none was recognised";
-        QTest::newRow("no text index") << false << Read << "this store has no text index yet";
-        QTest::newRow("the thumbnail page") << true << QString() << "open a capture to copy its text";
+            << true << NotRead << QByteArray() << "No text yet: this capture has not been read (the capture";
+        QTest::newRow("not recognised, the service paused")
+            << true << NotRead << QByteArray("paused") << "reading waits while the capture service is paused";
+        QTest::newRow("recognition failed")
+            << true << Failed << QByteArray() << "No text: reading this capture failed";
+        QTest::newRow("recognised, no text on it")
+            << true << Blank << QByteArray() << "No text: none was recognised";
+        QTest::newRow("no text index") << false << Read << QByteArray() << "this store has no text index yet";
+        QTest::newRow("the thumbnail page")
+            << true << QString() << QByteArray() << "open a capture to copy its text";
     }
     void noTextIsSaidAndNothingCopied() {
         QFETCH(bool, withIndex);
         QFETCH(QString, capture);
+        QFETCH(QByteArray, service);
         QFETCH(QString, said);
         TestStore store;
         WriteStore(store, withIndex);
         Recorder r;
-        auto form = ShownForm(store, r);
+        FormServices services = RecordingServices(store, r);
+        std::unique_ptr<FakeService> fake;
+        if (!service.isEmpty()) {
+            QDir().mkpath(services.captureLinkFolder);
+            fake = std::make_unique<FakeService>(services.captureLinkFolder);
+            QVERIFY(fake->listening());
+            fake->reply = "QNLINK 1 STATUS " + service + " X11 - -\n";
+        }
+        auto form = ShownForm(std::move(services));
         QVERIFY(form);
+        if (!service.isEmpty()) {
+            form->Capture->start(50);
+            QTRY_VERIFY(form->Capture->status().has_value());
+        }
         QVERIFY(SizePicturePage(*form, QSize(700, 540)));
         if (capture.isEmpty())
             form->ShowPage(TQnViewForm::ThumbPage);
