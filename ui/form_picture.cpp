@@ -1,9 +1,11 @@
 // The picture page's handlers: each forwards to PicturePage (ui/picture_page.h), which owns the page's
-// behaviour and state; what is about the window (which page shows, the tree, the timeline) stays here.
+// behaviour and state, and the pointer also to TextSelection (ui/text_selection.h), which owns the selection
+// of the words on it; what is about the window (which page shows, the tree, the timeline) stays here.
 #include "controls/image_surface.h"
 #include "ui/catalogue_model.h"
 #include "ui/picture_page.h"
 #include "ui/qnviewform.h"
+#include "ui/text_selection.h"
 
 #include <QAction>
 #include <QTimer>
@@ -15,6 +17,7 @@ void TQnViewForm::ShowPicture(const std::string& path) {
         return;
     ShowPage(PicturePage);
     Picture->show(path);
+    Selection->pictureShown();
     FollowOnTimeline();
     // Once the capture is on screen: the decode ahead would otherwise compete with its painting.
     QTimer::singleShot(0, this, [this] { Guarded([this] { DecodeAhead(); }); });
@@ -22,6 +25,7 @@ void TQnViewForm::ShowPicture(const std::string& path) {
 
 void TQnViewForm::ShowPreview(const std::string& path) {
     ShowPage(PicturePage);
+    Selection->clear();
     Picture->showPreview(path);
 }
 
@@ -58,16 +62,37 @@ void TQnViewForm::Panel8Resize() {
         RedrawCurrentPicture();
 }
 
-void TQnViewForm::ImagePicMouseDown(Qt::MouseButton, Qt::KeyboardModifiers, int X, int Y) {
+// A left press on a recognised word starts a text selection; any other press pans the picture.
+void TQnViewForm::ImagePicMouseDown(Qt::MouseButton Button, Qt::KeyboardModifiers, int X, int Y) {
+    if (Button == Qt::LeftButton && Selection->press(QPoint(X, Y)))
+        return;
     Picture->mouseDown(X, Y);
 }
 
+// The selection follows a drag that started on a word; otherwise the page pans, or shows over a word the
+// text cursor.
 void TQnViewForm::ImagePicMouseMove(Qt::KeyboardModifiers, int X, int Y) {
+    if (Selection->selecting()) {
+        Selection->moveTo(QPoint(X, Y));
+        return;
+    }
     Picture->mouseMove(X, Y);
+    if (!Picture->dragging()) {
+        const Qt::CursorShape shape =
+            Selection->overWord(QPoint(X, Y)) ? Qt::IBeamCursor : Qt::PointingHandCursor;
+        if (ImagePic->cursor().shape() != shape)
+            ImagePic->setCursor(shape);
+    }
 }
 
 void TQnViewForm::ImagePicMouseUp(Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+    Selection->release();
     Picture->mouseUp();
+}
+
+void TQnViewForm::ImagePicDoubleClickAt(QPoint at) {
+    if (!Selection->doubleClick(at))
+        ImagePicDblClick();
 }
 
 void TQnViewForm::ImagePicDblClick() {

@@ -8,6 +8,8 @@
 //   form_live.cpp        the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status bar
 //   form_find.cpp        Find: the text seen on the screen and the windows' titles
 //   form_summary.cpp     the window in front at each capture: status bar, timeline, day summary
+//   form_take_out.cpp    copying and saving a capture, exporting a stretch (ui/take_out.h)
+//   form_copy.cpp        Ctrl+C (the text selected, else the picture) and Review > Copy All Text
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
 #include "core/day_steps.h"
@@ -16,6 +18,7 @@
 #include "platform/jpeg_image.h"
 #include "platform/text_index.h"
 #include "platform/ttimer.h"
+#include "ui/export_dialog.h"
 #include "ui/image_lists.h"
 #include "ui/picture_page.h"
 
@@ -59,10 +62,12 @@ class ShowSpeedMenu;
 class TAboutBox;
 class TTimeline;
 class TImageSurface;
+class TextSelection;
 class ThumbnailPage;
 class TMenuBar;
 class TopRowWatch;
 class tbi_thumb;
+class TakeOut;
 
 // What the form needs from outside. Unset members take the program's own behaviour (see
 // DefaultFormServices); tests replace the modal boxes by recorders.
@@ -91,6 +96,11 @@ struct FormServices {
     std::function<bool(const QString& path)> moveToTrash;
     // The folder of the capture service's link socket (the runtime folder by default).
     QString captureLinkFolder;
+    // Review > Save picture as...: where to save a copy (a file dialog by default; see ui/take_out.h).
+    std::function<QString(QWidget* owner, const QString& suggested)> chooseSaveTarget;
+    // Review > Export...: what to export (the Export dialog by default).
+    std::function<std::optional<takeout::ExportChoice>(QWidget* owner, const takeout::ExportChoice& proposed)>
+        chooseExport;
 };
 
 // Fills every unset member of `services` with the program's own behaviour.
@@ -205,6 +215,11 @@ public:
     void ImagePicMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicDblClick();
+    // A double-click at `at` on the surface: on a recognised word it selects the word, elsewhere it goes
+    // back to the thumbnail page (ImagePicDblClick).
+    void ImagePicDoubleClickAt(QPoint at);
+    // The recognised words of the capture shown, selected with the mouse; owned by ScrollBox2.
+    TextSelection* Selection = nullptr;
     // Checks MOrg or MFit from the page's view mode; their pop-up items and buttons follow.
     void SetViewModeControls();
     void ChooseViewMode(::PicturePage::ViewMode mode);
@@ -333,6 +348,18 @@ public:
     QString WindowCaptionOf(const QModelIndex& node);
     // The applications of the captures of catalogue day `day`, in its order; empty when not known.
     std::vector<std::string> DayApplications(std::size_t day);
+    // ---- Copying (form_copy.cpp) ------------------------------------------------------------------
+    QAction* ActCopy = nullptr;      // Ctrl+C: the selected text, else the picture's copy
+    QAction* MCopyAllText = nullptr; // Review > Copy All Text, Ctrl+Shift+C
+    void CreateCopyCommands();
+    void ConnectCopyCommands();
+    void CopyClick();
+    // What Ctrl+C copies without a text selection on the picture page: the picture, as Copy Picture does.
+    void CopyPicture();
+    void CopyAllTextClick();
+    // Whether the capture service is paused, its reading of text with it.
+    bool CaptureServicePaused() const;
+    void ShowCopyStatus(const QString& text);
 
     // ---- Playing a day (form_film.cpp) -----------------------------------------------------------
     ShowSpeedMenu* Speed = nullptr; // Review > Speed: the slide show's period
@@ -353,6 +380,16 @@ public:
     void FollowOnTimeline();
     void TimelineChosen(int capture, bool final);
     void RevealTimeline(int y);
+
+    // ---- Taking captures out (form_take_out.cpp) ------------------------------------------------------
+    TakeOut* TakeOuts = nullptr; // Review > Copy picture, Save picture as..., Export...
+    void ConnectTakeOutCommands();
+    // The capture the commands act on: the one shown on the picture page, the tile under the pointer on
+    // the thumbnail page; empty for none.
+    std::string CaptureToTakeOut() const;
+    std::string TileUnderPointer() const;
+    // The day folder selected in the tree, which Export proposes; empty at the root.
+    std::string DayToExport() const;
 
     // ---- The live store (form_live.cpp) -----------------------------------------------------------
     QAction* MRefresh = nullptr;

@@ -101,18 +101,8 @@ first_capture() {
     ls "$work/captured/$today/"*.jpg | head -n 1
 }
 
-# Whether pictures $1 and $2 show the same: same size, and a root mean square difference under 3 %
-# (JPEG at the service's quality against the lossless original).
-same_picture() {
-    [ "$(identify -format '%wx%h' "$1")" = "$(identify -format '%wx%h' "$2")" ] || return 1
-    difference=$(compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
-    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.03) }'
-}
-
-# A picture that is not one flat colour: a blank screen would match anything blank.
-has_detail() {
-    awk -v s="$(identify -format '%[fx:standard_deviation]' "$1")" 'BEGIN { exit !(s > 0.02) }'
-}
+# same_picture, has_detail
+. "$(dirname "$0")/../support/picture_checks.sh"
 
 # Down in the tree selects the day's first capture, which the picture page shows. A virtual keyboard that
 # has only just appeared may lose its first key, so the key is sent again until it arrives.

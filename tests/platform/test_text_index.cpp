@@ -95,6 +95,34 @@ TEST(TextIndex, LinesAreStoredOncePerSpanAndFoundNewestFirst) {
     EXPECT_EQ(index->counts().lines, 1);
 }
 
+// What was on screen on a capture in the middle of a span: the lines that began before it and end after it
+// with those that began there, each with its words' edges; nothing on a capture outside the index.
+TEST(TextIndex, TheLinesShownOnACaptureAreThoseWhoseSpansReachIt) {
+    QTemporaryDir store;
+    auto index = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite);
+    ASSERT_TRUE(index);
+    RecordScreen(*index, "2026-05-01/10-00-00.jpg", {}, {Line("invoice 2291", 10), Line("hello there", 30)});
+    RecordScreen(*index, "2026-05-01/10-01-00.jpg", Key("2026-05-01/10-00-00.jpg"),
+                 {Line("invoice 2291", 10), Line("hello again", 30)});
+    RecordScreen(*index, "2026-05-01/10-02-00.jpg", Key("2026-05-01/10-01-00.jpg"),
+                 {Line("invoice 2291", 10), Line("hello again", 30)});
+    const auto texts = [&](const char* path) {
+        QStringList texts;
+        for (const textindex::ReadLine& l : index->linesShownOn(Key(path))) {
+            EXPECT_EQ(l.words, (std::vector<textindex::WordEdges>{{10, 60}, {70, 150}})) << l.line.text;
+            texts << QString::fromStdString(l.line.text);
+        }
+        return texts;
+    };
+    const QStringList first{QStringLiteral("invoice 2291"), QStringLiteral("hello there")};
+    const QStringList later{QStringLiteral("invoice 2291"), QStringLiteral("hello again")};
+    EXPECT_EQ(texts("2026-05-01/10-00-00.jpg"), first);
+    EXPECT_EQ(texts("2026-05-01/10-01-00.jpg"), later);
+    EXPECT_EQ(texts("2026-05-01/10-02-00.jpg"), later);
+    EXPECT_TRUE(texts("2026-05-01/09-59-00.jpg").isEmpty());
+    EXPECT_TRUE(texts("2026-05-01/10-03-00.jpg").isEmpty());
+}
+
 TEST(TextIndex, AnyTypedTextIsSearchedAsWords) {
     QTemporaryDir store;
     auto index = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite);

@@ -6,6 +6,7 @@
 
 #include "controls/image_surface.h"
 #include "platform/text_index.h"
+#include "tests/support/text_index_fixture.h"
 #include "ui/catalogue_model.h"
 #include "ui/find_panel.h"
 
@@ -18,15 +19,6 @@
 namespace {
 
 constexpr QRgb Outline = qRgb(230, 40, 40);
-
-// Records `text` as the one line read on capture `relative`, with its words' edges.
-void IndexLine(textindex::TextIndex& index, const char* relative, const char* text, core::Rect box,
-               std::vector<textindex::WordEdges> words) {
-    core::SpanStep step;
-    step.started = {0};
-    index.record(*textindex::CaptureKey(QLatin1String(relative)), QLatin1String(relative), step,
-                 {{{text, box}, std::move(words)}});
-}
 
 int OutlinePixels(const TQnViewForm& form) {
     const QImage& surface = form.ImagePic->surface();
