@@ -1,9 +1,11 @@
 #include "controls/timeline.h"
 
+#include <QHelpEvent>
 #include <QLocale>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTime>
+#include <QToolTip>
 #include <algorithm>
 #include <numeric>
 
@@ -29,7 +31,85 @@ void TTimeline::setCaptures(const std::vector<int>& times) {
     span_ = core::SpanOf(seconds_);
     current_ = -1;
     dragging_ = false;
+    apps_.clear();
+    layOutStretches();
     update();
+}
+
+void TTimeline::setApplications(const std::vector<std::string>& apps) {
+    apps_ = apps;
+    layOutStretches();
+    update();
+}
+
+void TTimeline::setCaption(const QString& caption) {
+    if (caption != caption_) {
+        caption_ = caption;
+        update();
+    }
+}
+
+// The stretches of consecutive captures in one application, each capture standing for its duration; none
+// when no capture's application is known.
+void TTimeline::layOutStretches() {
+    stretches_.clear();
+    appTimes_.clear();
+    if (std::none_of(apps_.begin(), apps_.end(), [](const std::string& a) { return !a.empty(); }))
+        return;
+    const std::vector<int> durations = core::CaptureDurations(seconds_);
+    std::vector<std::string> apps;
+    for (std::size_t i = 0; i < seconds_.size(); ++i) {
+        const std::size_t capture = static_cast<std::size_t>(captures_[i]);
+        const std::string& app = capture < apps_.size() ? apps_[capture] : std::string();
+        apps.push_back(app);
+        const int end = seconds_[i] + durations[i];
+        if (!stretches_.empty() && stretches_.back().app == app && stretches_.back().end == seconds_[i])
+            stretches_.back().end = end;
+        else if (durations[i] > 0)
+            stretches_.push_back({seconds_[i], end, app});
+    }
+    appTimes_ = core::TimePerApplication(seconds_, apps);
+}
+
+std::optional<QColor> TTimeline::stretchColourAt(int x) const {
+    // The stretch whose band covers pixel x, as painted: a stretch is at least one pixel wide.
+    for (const Stretch& s : stretches_) {
+        const int left = xOf(s.first), right = std::max(xOf(s.end), left + 1);
+        if (x >= left && x < right)
+            return QColor::fromRgb(core::AppColour(s.app));
+    }
+    return std::nullopt;
+}
+
+namespace {
+
+QString Duration(std::int64_t seconds) {
+    return QString::fromStdString(core::DurationText(seconds));
+}
+
+} // namespace
+
+QString TTimeline::legend() const {
+    QString html;
+    for (const core::AppTime& t : appTimes_)
+        html +=
+            QStringLiteral("<div><span style=\"color:%1\">&#9632;</span> %2 &nbsp; %3</div>")
+                .arg(QColor::fromRgb(core::AppColour(t.app)).name(),
+                     t.app.empty() ? tr("window not known") : QString::fromStdString(t.app).toHtmlEscaped(),
+                     Duration(t.seconds));
+    return html;
+}
+
+bool TTimeline::event(QEvent* event) {
+    if (event->type() == QEvent::ToolTip) {
+        const QString text = legend();
+        if (text.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(static_cast<QHelpEvent*>(event)->globalPos(), text, this);
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void TTimeline::setCurrent(int capture) {
@@ -58,6 +138,11 @@ void TTimeline::paintEvent(QPaintEvent*) {
     const QFontMetrics metrics(font());
     const QLocale locale = QLocale::system();
 
+    // The caption of the capture shown, cut to the width.
+    p.setPen(QColor(235, 235, 235));
+    p.drawText(Margin, metrics.ascent() + 1, metrics.elidedText(caption_, Qt::ElideRight, stripWidth()));
+    paintStretches(p, baseline);
+
     // Hour ticks, and as many labels as fit without touching.
     p.setPen(QColor(150, 150, 150));
     int labelEnd = -1;
@@ -69,7 +154,7 @@ void TTimeline::paintEvent(QPaintEvent*) {
         const int labelWidth = metrics.horizontalAdvance(label);
         const int left = std::clamp(x - labelWidth / 2, 0, std::max(0, width() - labelWidth));
         if (left > labelEnd + 6) {
-            p.drawText(left, metrics.ascent() + 1, label);
+            p.drawText(left, CaptionHeight + metrics.ascent() + 1, label);
             labelEnd = left + labelWidth;
         }
     }
@@ -88,6 +173,14 @@ void TTimeline::paintEvent(QPaintEvent*) {
         p.setPen(Qt::NoPen);
         p.setBrush(QColor(255, 200, 40));
         p.drawRect(x - 2, baseline - 10, 5, 16);
+    }
+}
+
+// Each stretch as a band just below the baseline, in its application's colour.
+void TTimeline::paintStretches(QPainter& p, int baseline) const {
+    for (const Stretch& s : stretches_) {
+        const int left = xOf(s.first), right = std::max(xOf(s.end), left + 1);
+        p.fillRect(left, baseline + 1, right - left, StretchHeight, QColor::fromRgb(core::AppColour(s.app)));
     }
 }
 

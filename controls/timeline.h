@@ -1,26 +1,48 @@
 #pragma once
 // TTimeline: a day's captures along a strip laid out by time of day. Hours are marked and labelled in the
 // system's time format (idle hours show as gaps), every capture has a mark, and a handle sits on the one
-// shown. Pressing moves the handle to the capture nearest the pointer and dragging moves it on, reporting
-// each capture passed over; the release reports the capture chosen.
+// shown. Along the baseline each capture's stretch (the time it stands for, see core/app_time.h) is coloured
+// by the application in front; hovering shows the day's applications with their colours and times as a
+// tooltip. A caption line above names the capture shown (its time and window). Pressing moves the handle to
+// the capture nearest the pointer and dragging moves it on, reporting each capture passed over; the release
+// reports the capture chosen.
+#include "core/app_time.h"
 #include "core/timeline.h"
 
+#include <QColor>
 #include <QWidget>
+#include <optional>
+#include <string>
 #include <vector>
+
+class QPainter;
 
 class TTimeline : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int StripHeight = 34;
+    static constexpr int CaptionHeight = 16;
+    static constexpr int StripHeight = 34 + CaptionHeight;
+    static constexpr int StretchHeight = 5; // the application band below the baseline
 
     explicit TTimeline(QWidget* parent = nullptr);
 
     // The day's captures in the day's order: capture i taken at times[i] seconds past midnight, or at -1
     // when its time is not known (it has no mark). Clears the handle.
     void setCaptures(const std::vector<int>& times);
+    // The application of each capture, in the day's order as setCaptures; empty when not known. Kept until
+    // the next setCaptures or setApplications.
+    void setApplications(const std::vector<std::string>& apps);
+    // The line above the strip, naming the capture shown.
+    void setCaption(const QString& caption);
+    QString caption() const { return caption_; }
+    // The colour the band is drawn in at x (none where no stretch is), and the tooltip's legend: each
+    // application of the day, longest first, with its colour and time.
+    std::optional<QColor> stretchColourAt(int x) const;
+    QString legend() const;
     // Puts the handle on capture `capture` of the day; -1 (or a capture without a time) hides it.
     void setCurrent(int capture);
     int current() const { return current_; }
+    int captureCount() const { return static_cast<int>(times_.size()); }
     bool dragging() const { return dragging_; }
     core::TimeSpan span() const { return span_; }
 
@@ -33,6 +55,7 @@ signals:
     void captureChosen(int capture, bool final);
 
 protected:
+    bool event(QEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
@@ -42,10 +65,22 @@ private:
     static constexpr int Margin = 10;
     int stripWidth() const { return width() - 2 * Margin; }
     void moveHandleTo(int x, bool final);
+    void layOutStretches();
+    void paintStretches(QPainter& p, int baseline) const;
 
-    std::vector<int> times_;    // by capture, -1 when unknown
-    std::vector<int> seconds_;  // the known times, ascending
-    std::vector<int> captures_; // the capture of each of seconds_
+    // A run of captures in one application, from `first` to `end` seconds of the day.
+    struct Stretch {
+        int first = 0, end = 0;
+        std::string app;
+    };
+
+    std::vector<int> times_;        // by capture, -1 when unknown
+    std::vector<int> seconds_;      // the known times, ascending
+    std::vector<int> captures_;     // the capture of each of seconds_
+    std::vector<std::string> apps_; // by capture
+    std::vector<Stretch> stretches_;
+    std::vector<core::AppTime> appTimes_;
+    QString caption_;
     core::TimeSpan span_;
     int current_ = -1;
     bool dragging_ = false;

@@ -2,6 +2,7 @@
 
 #include "core/dirsearch.h"
 #include "core/jpeg_scale.h"
+#include "platform/h264_track.h"
 #include "platform/jpeg_image.h"
 #include "platform/private_files.h"
 
@@ -27,179 +28,19 @@ EArchive::EArchive(const std::string& message) : std::runtime_error(message) {}
 
 namespace archive {
 
+using namespace media;
+
 namespace {
 
-// FFmpeg's own messages are silenced: every failure reaches the caller as an EArchive naming it.
-void QuietLibraries() {
-    static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
-    (void)quiet;
+// Fidelity to the JPEGs is what verification measures, so no psycho-visual tuning. A wide motion search
+// finds text scrolled by several lines, the commonest change between captures. Smoothing block edges only
+// blurs text, and fading between pictures does not happen on a screen. Keyframes get no finer quantiser
+// than the frames after them: each capture reached from a cold decoder starts by decoding one, and a
+// smaller one decodes faster.
+TrackOptions TrackOptionsOf(const EncodeSettings& s, int crf) {
+    return TrackOptions{crf, s.keyInterval, s.preset, s.threads, "psnr",
+                        "me=umh:merange=64:no-deblock=1:weightp=0:ipratio=1.0:rc-lookahead=10:sync-lookahead=0"};
 }
-
-std::string AvError(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-[[noreturn]] void Fail(const std::string& what, const std::string& path, int code = 0) {
-    throw EArchive("Archive error: " + what + (code ? " (" + AvError(code) + ")" : std::string()) + " in " + path);
-}
-
-struct FormatInput {
-    AVFormatContext* p = nullptr;
-    ~FormatInput() { avformat_close_input(&p); }
-};
-struct FormatOutput {
-    AVFormatContext* p = nullptr;
-    ~FormatOutput() {
-        if (p && p->pb)
-            avio_closep(&p->pb);
-        avformat_free_context(p);
-    }
-};
-struct CodecContext {
-    AVCodecContext* p = nullptr;
-    ~CodecContext() { avcodec_free_context(&p); }
-};
-struct Frame {
-    AVFrame* p = av_frame_alloc();
-    ~Frame() { av_frame_free(&p); }
-};
-struct Packet {
-    AVPacket* p = av_packet_alloc();
-    ~Packet() { av_packet_free(&p); }
-};
-struct Scaler {
-    SwsContext* p = nullptr;
-    ~Scaler() { sws_freeContext(p); }
-};
-
-// RGB32 in memory is B, G, R, X on little-endian machines.
-constexpr AVPixelFormat Rgb32 = AV_PIX_FMT_BGR0;
-
-void FlushToDisk(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        Fail("cannot reopen the video to flush it", path);
-    const int rc = ::fsync(fd);
-    ::close(fd);
-    if (rc != 0)
-        Fail("cannot flush the video to disk", path);
-}
-
-// Sets the BT.709 limited-range coefficients on both sides of a conversion between RGB and YUV.
-void UseBt709(SwsContext* sws) {
-    const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
-    sws_setColorspaceDetails(sws, coefficients, 0, coefficients, 0, 0, 1 << 16, 1 << 16);
-}
-
-// ---- Encoding ------------------------------------------------------------------------------------
-
-// The size a picture is coded at: 4:2:0 codes whole pairs of rows and columns.
-QSize CodedSize(QSize shown) {
-    return {shown.width() + shown.width() % 2, shown.height() + shown.height() % 2};
-}
-
-// One track of the video being written: its encoder, its stream, and the conversion of each picture
-// to the encoder's size and form. A track smaller than the pictures is scaled to `shown`, the part of its
-// coded size that holds the picture (codec sizes are even); a last row beyond it repeats the one above.
-class TrackEncoder {
-public:
-    TrackEncoder(AVFormatContext* out, QSize source, QSize coded, QSize shown, const EncodeSettings& s, int crf,
-                 const std::string& path)
-        : path_(path), shown_(shown) {
-        const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
-        if (!codec)
-            Fail("no H.264 encoder (libx264) in this FFmpeg", path_);
-        ctx_.p = avcodec_alloc_context3(codec);
-        AVCodecContext* c = ctx_.p;
-        c->width = coded.width();
-        c->height = coded.height();
-        c->pix_fmt = AV_PIX_FMT_YUV420P;
-        c->time_base = AVRational{1, 25}; // frame counts; the container gets the capture times
-        c->framerate = AVRational{25, 1};
-        c->gop_size = s.keyInterval;
-        c->keyint_min = 1;
-        c->max_b_frames = 0; // decode order is capture order: a frame's packet carries its own time
-        c->thread_count = s.threads;
-        c->color_range = AVCOL_RANGE_MPEG;
-        c->colorspace = AVCOL_SPC_BT709;
-        c->color_primaries = AVCOL_PRI_BT709;
-        c->color_trc = AVCOL_TRC_BT709;
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        av_opt_set(c->priv_data, "preset", s.preset.c_str(), 0);
-        // Fidelity to the JPEGs is what verification measures, so no psycho-visual tuning. A wide motion
-        // search finds text scrolled by several lines, the commonest change between captures. Smoothing
-        // block edges only blurs text, and fading between pictures does not happen on a screen. Keyframes
-        // get no finer quantiser than the frames after them: each capture reached from a cold decoder
-        // starts by decoding one, and a smaller one decodes faster.
-        av_opt_set(c->priv_data, "tune", "psnr", 0);
-        av_opt_set_double(c->priv_data, "crf", crf, 0);
-        av_opt_set(c->priv_data, "x264-params",
-                   "me=umh:merange=64:no-deblock=1:weightp=0:ipratio=1.0:rc-lookahead=10:sync-lookahead=0", 0);
-        if (int rc = avcodec_open2(c, codec, nullptr); rc < 0)
-            Fail("cannot open the H.264 encoder", path_, rc);
-        stream_ = avformat_new_stream(out, nullptr);
-        if (!stream_)
-            Fail("out of memory", path_);
-        avcodec_parameters_from_context(stream_->codecpar, c);
-        stream_->time_base = AVRational{1, 1000};
-        scaler_.p = sws_getContext(source.width(), source.height(), Rgb32, shown.width(), shown.height(),
-                                   AV_PIX_FMT_YUV420P, coded == source ? SWS_BILINEAR : SWS_AREA, nullptr, nullptr,
-                                   nullptr);
-        UseBt709(scaler_.p);
-        yuv_.p->format = AV_PIX_FMT_YUV420P;
-        yuv_.p->width = coded.width();
-        yuv_.p->height = coded.height();
-        if (!scaler_.p || av_frame_get_buffer(yuv_.p, 0) < 0)
-            Fail("out of memory", path_);
-    }
-
-    AVStream* stream() const { return stream_; }
-    const std::vector<std::int64_t>& bytes() const { return bytes_; }
-
-    // Sends picture number `n`; the packets that come out go to `write`.
-    void add(const QImage& rgb, std::int64_t n, const std::function<void(AVPacket*)>& write) {
-        if (av_frame_make_writable(yuv_.p) < 0)
-            Fail("out of memory", path_);
-        const uint8_t* src[1] = {rgb.constBits()};
-        const int stride[1] = {int(rgb.bytesPerLine())};
-        sws_scale(scaler_.p, src, stride, 0, rgb.height(), yuv_.p->data, yuv_.p->linesize);
-        for (int y = shown_.height(); y < yuv_.p->height; ++y)
-            std::copy_n(yuv_.p->data[0] + std::ptrdiff_t(y - 1) * yuv_.p->linesize[0], yuv_.p->width,
-                        yuv_.p->data[0] + std::ptrdiff_t(y) * yuv_.p->linesize[0]);
-        yuv_.p->pts = n;
-        send(yuv_.p, write);
-    }
-
-    void drain(const std::function<void(AVPacket*)>& write) { send(nullptr, write); }
-
-private:
-    void send(AVFrame* frame, const std::function<void(AVPacket*)>& write) {
-        if (int rc = avcodec_send_frame(ctx_.p, frame); rc < 0)
-            Fail("the encoder refused a frame", path_, rc);
-        for (;;) {
-            const int rc = avcodec_receive_packet(ctx_.p, packet_.p);
-            if (rc == AVERROR(EAGAIN) || rc == AVERROR_EOF)
-                return;
-            if (rc < 0)
-                Fail("the encoder failed", path_, rc);
-            packet_.p->stream_index = stream_->index;
-            bytes_.push_back(packet_.p->size);
-            write(packet_.p);
-            av_packet_unref(packet_.p);
-        }
-    }
-
-    std::string path_;
-    QSize shown_;
-    CodecContext ctx_;
-    AVStream* stream_ = nullptr;
-    Scaler scaler_;
-    Frame yuv_;
-    Packet packet_;
-    std::vector<std::int64_t> bytes_;
-};
 
 // The video of a day: the captures at full size as its first track, their thumbnails as its second.
 class Encoder {
@@ -208,8 +49,8 @@ public:
         if (int rc = avformat_alloc_output_context2(&out_.p, nullptr, "matroska", path_.c_str()); rc < 0)
             Fail("cannot start the container", path_, rc);
         const QSize size(width, height), thumbnail = ThumbnailSize(size);
-        captures_.emplace(out_.p, size, size, size, s, s.crf, path_);
-        thumbnails_.emplace(out_.p, size, CodedSize(thumbnail), thumbnail, s, s.thumbnailCrf, path_);
+        captures_.emplace(out_.p, size, size, size, TrackOptionsOf(s, s.crf), path_);
+        thumbnails_.emplace(out_.p, size, CodedSize(thumbnail), thumbnail, TrackOptionsOf(s, s.thumbnailCrf), path_);
         // Players show the captures; the thumbnails are there for the viewer's tiles.
         captures_->stream()->disposition = AV_DISPOSITION_DEFAULT;
         thumbnails_->stream()->disposition = 0;

@@ -2,11 +2,14 @@
 // TQnViewForm: the main window. One class, split over files by concern:
 //   form_layout.cpp      the component tree, sizes, timers, creation and close
 //   form_catalogue.cpp   the catalogue tree: scan, today's day, selection changes
-//   form_picture.cpp     the picture page: display modes, drawing, panning
-//   form_thumbnails.cpp  the thumbnail page
+//   form_picture.cpp     the picture page's handlers, forwarded to PicturePage (ui/picture_page.h)
+//   form_thumbnails.cpp  the thumbnail page's handlers, forwarded to ThumbnailPage (ui/thumbnail_page.h)
 //   form_review.cpp      slide show and full screen
 //   form_live.cpp        the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status bar
-//   form_find.cpp        Find: the text seen on the screen
+//   form_find.cpp        Find: the text seen on the screen and the windows' titles
+//   form_summary.cpp     the window in front at each capture: status bar, timeline, day summary
+//   form_take_out.cpp    copying and saving a capture, exporting a stretch (ui/take_out.h)
+//   form_copy.cpp        Ctrl+C (the text selected, else the picture) and Review > Copy All Text
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
 #include "core/day_steps.h"
@@ -15,8 +18,9 @@
 #include "platform/jpeg_image.h"
 #include "platform/text_index.h"
 #include "platform/ttimer.h"
+#include "ui/export_dialog.h"
 #include "ui/image_lists.h"
-#include "ui/picture_prefetch.h"
+#include "ui/picture_page.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -32,6 +36,8 @@
 #include <vector>
 
 class AlignLayout;
+class CaptureWindows;
+class DaySummary;
 class CaptureControl;
 class CatalogueModel;
 class FillErrors;
@@ -56,10 +62,12 @@ class ShowSpeedMenu;
 class TAboutBox;
 class TTimeline;
 class TImageSurface;
+class TextSelection;
 class ThumbnailPage;
 class TMenuBar;
 class TopRowWatch;
 class tbi_thumb;
+class TakeOut;
 
 // What the form needs from outside. Unset members take the program's own behaviour (see
 // DefaultFormServices); tests replace the modal boxes by recorders.
@@ -88,6 +96,11 @@ struct FormServices {
     std::function<bool(const QString& path)> moveToTrash;
     // The folder of the capture service's link socket (the runtime folder by default).
     QString captureLinkFolder;
+    // Review > Save picture as...: where to save a copy (a file dialog by default; see ui/take_out.h).
+    std::function<QString(QWidget* owner, const QString& suggested)> chooseSaveTarget;
+    // Review > Export...: what to export (the Export dialog by default).
+    std::function<std::optional<takeout::ExportChoice>(QWidget* owner, const takeout::ExportChoice& proposed)>
+        chooseExport;
 };
 
 // Fills every unset member of `services` with the program's own behaviour.
@@ -102,8 +115,6 @@ public:
     static constexpr const char* EmptyStoreCaption = "Information";
     static constexpr const char* ThumbPage = "thumbview";
     static constexpr const char* PicturePage = "picview";
-    static constexpr int SurfaceWidth = 2000, SurfaceHeight = 1500;
-    static constexpr int PictureMargin = 20;
 
     // Creates the components, then runs FormCreate. When the store is empty the prompt runs here and the
     // form ends the program (ProgramEnded() is then true and the window must never be shown).
@@ -160,18 +171,11 @@ public:
 
     // The catalogue tree's nodes.
     CatalogueModel* TreeNodes = nullptr;
-    // The one shared JPEG picture object; FormCreate creates it, FormClose frees it.
-    std::unique_ptr<TJPEGImage> ViewJpeg;
 
     // ---- Form state -------------------------------------------------------------------------------
     QPersistentModelIndex FCurrentDay; // the day whose captures fill the thumbnail page
-    std::string FCurrentPicture;       // the capture last shown without error
-    enum ViewMode : std::uint8_t { OriginalSize = 0, FixedSize = 1 };
-    std::uint8_t FViewMode = 0;  // the display mode in force
-    bool FLoadingThumbs = false; // true while DirectoryChange fills the thumbnail page
-    bool FLayingOut = false;     // true while ScrollBox1Resize lays the tiles out
-    bool FDragging = false;
-    std::int32_t FDragX = 0, FDragY = 0, FDragScrollX = 0, FDragScrollY = 0;
+    bool FLoadingThumbs = false;       // true while DirectoryChange fills the thumbnail page
+    bool FLayingOut = false;           // true while ScrollBox1Resize lays the tiles out
     std::int32_t FSavedLeft = 0, FSavedWidth = 0, FSavedTop = 0, FSavedHeight = 0;
 
     // ---- Creation and close (form_layout.cpp) -----------------------------------------------------
@@ -183,7 +187,7 @@ public:
     QWidget* TileParent() const;
     void FreeTiles();
     // Processes pending messages in the middle of a fill. Returns false once the window has closed:
-    // the fill must then stop at once, since the close has freed the tiles and ViewJpeg.
+    // the fill must then stop at once, since the close has freed the tiles and the picture object.
     bool ProcessMessagesDuringFill();
 
     // ---- Catalogue tree (form_catalogue.cpp) ------------------------------------------------------
@@ -198,9 +202,12 @@ public:
     int NodeLevel(const QModelIndex& node) const;
 
     // ---- Picture page (form_picture.cpp) ----------------------------------------------------------
+    // The capture shown, its picture object, the display mode, panning, the prefetch and the words found;
+    // owned by ScrollBox2. The handlers below forward to it.
+    ::PicturePage* Picture = nullptr;
+    // Shows the picture page and the capture at `path` on it, follows it on the timeline and decodes ahead.
     void ShowPicture(const std::string& path);
     void ShowPreview(const std::string& path);
-    std::optional<core::Rect> CalcPictureRect(const TJPEGImage& picture) const;
     void BOrgClick();
     void BFitClick();
     void Panel8Resize();
@@ -208,9 +215,14 @@ public:
     void ImagePicMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicDblClick();
-    // Checks MOrg or MFit from FViewMode; their pop-up items and buttons follow.
+    // A double-click at `at` on the surface: on a recognised word it selects the word, elsewhere it goes
+    // back to the thumbnail page (ImagePicDblClick).
+    void ImagePicDoubleClickAt(QPoint at);
+    // The recognised words of the capture shown, selected with the mouse; owned by ScrollBox2.
+    TextSelection* Selection = nullptr;
+    // Checks MOrg or MFit from the page's view mode; their pop-up items and buttons follow.
     void SetViewModeControls();
-    void ChooseViewMode(std::uint8_t mode);
+    void ChooseViewMode(::PicturePage::ViewMode mode);
 
     // ---- Thumbnail page (form_thumbnails.cpp) -----------------------------------------------------
     void DirectoryChange(const std::string& dir);
@@ -267,7 +279,7 @@ public:
     void SaveWindowBounds();
     void RestoreWindowBounds();
     void ShowActive();
-    // ShowPicture(FCurrentPicture) when there is one and the picture page shows.
+    // ShowPicture of the capture shown when there is one and the picture page shows.
     void RedrawCurrentPicture();
 
     // ---- Commands (form_commands.cpp) -------------------------------------------------------------
@@ -317,14 +329,37 @@ public:
     QAction* MFind = nullptr;       // Review > Find..., Ctrl+F
     QAction* ActFindNext = nullptr; // F3
     QAction* ActFindPrev = nullptr; // Shift+F3
-    std::string FFoundPicture;      // the capture of the hit chosen last
-    std::vector<QRect> FFoundBoxes; // its words found, in capture pixels
     void CreateFindCommands();
     void ConnectFindCommands();
     void MFindClick();
     void ShowFoundCapture(const textindex::Hit& hit);
     QModelIndex NodeOfCapture(const QString& relative) const;
-    void DrawFoundWords();
+
+    // ---- The window in front at each capture (form_summary.cpp) ----------------------------------
+    std::unique_ptr<CaptureWindows> Windows;
+    QAction* MDaySummary = nullptr; // Review > Day Summary...
+    DaySummary* Summary = nullptr;  // made at its first use
+    void CreateSummaryCommands();
+    void ConnectSummaryCommands();
+    void MDaySummaryClick();
+    // The thumbnail page of `day` with the first capture of `app` in view, and the status bar saying so.
+    void ShowApplicationCaptures(const QString& day, const QString& app);
+    // "application: title" of the capture at `node`; empty when not known.
+    QString WindowCaptionOf(const QModelIndex& node);
+    // The applications of the captures of catalogue day `day`, in its order; empty when not known.
+    std::vector<std::string> DayApplications(std::size_t day);
+    // ---- Copying (form_copy.cpp) ------------------------------------------------------------------
+    QAction* ActCopy = nullptr;      // Ctrl+C: the selected text, else the picture's copy
+    QAction* MCopyAllText = nullptr; // Review > Copy All Text, Ctrl+Shift+C
+    void CreateCopyCommands();
+    void ConnectCopyCommands();
+    void CopyClick();
+    // What Ctrl+C copies without a text selection on the picture page: the picture, as Copy Picture does.
+    void CopyPicture();
+    void CopyAllTextClick();
+    // Whether the capture service is paused, its reading of text with it.
+    bool CaptureServicePaused() const;
+    void ShowCopyStatus(const QString& text);
 
     // ---- Playing a day (form_film.cpp) -----------------------------------------------------------
     ShowSpeedMenu* Speed = nullptr; // Review > Speed: the slide show's period
@@ -333,20 +368,28 @@ public:
     QAction* ActPrevDay = nullptr;
     QAction* ActNextDay = nullptr;
     TTimeline* Timeline = nullptr; // over the bottom of the picture page while the pointer is near
-    std::unique_ptr<PicturePrefetch> Prefetch;
-    bool FSteppingBack = false; // the last step was Previous: decode the capture before ahead
-    int FTimelineDay = -1;      // the day the timeline shows
+    int FTimelineDay = -1;         // the day the timeline shows
 
     void CreateFilmCommands();
     void ConnectFilmCommands();
     void DayStepClick(core::DayMove move);
     void FocusPicturePage();
-    std::optional<PicturePrefetch::Fitted> LoadPicture(const std::string& path);
-    std::optional<PicturePrefetch::FitArea> FitAreaAhead() const;
     void DecodeAhead();
+    // The capture a step forward (or back) from the selection would show; empty when none.
+    std::string CaptureAhead(bool back) const;
     void FollowOnTimeline();
     void TimelineChosen(int capture, bool final);
     void RevealTimeline(int y);
+
+    // ---- Taking captures out (form_take_out.cpp) ------------------------------------------------------
+    TakeOut* TakeOuts = nullptr; // Review > Copy picture, Save picture as..., Export...
+    void ConnectTakeOutCommands();
+    // The capture the commands act on: the one shown on the picture page, the tile under the pointer on
+    // the thumbnail page; empty for none.
+    std::string CaptureToTakeOut() const;
+    std::string TileUnderPointer() const;
+    // The day folder selected in the tree, which Export proposes; empty at the root.
+    std::string DayToExport() const;
 
     // ---- The live store (form_live.cpp) -----------------------------------------------------------
     QAction* MRefresh = nullptr;
@@ -407,6 +450,7 @@ private:
     void CreateToolBar();
     void CreatePanes();
     void CreatePages();
+    void CreatePicturePage();
     void CreateStatusBar();
     void CreateMenus();
     void CreateTimers();
@@ -414,10 +458,6 @@ private:
     void CentreOnScreen();
 
     void EmptyStorePrompt();
-    void DrawPicture(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted = nullptr);
-    static void DecodeOffGuiThread(TJPEGImage& picture);
-    void DrawFramedLayout(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted);
-    void DrawOriginalSize(TJPEGImage& picture, int width, int height);
     void ReportException(const char* message) noexcept;
     void Trace(const QByteArray& line) const;
 

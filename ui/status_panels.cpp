@@ -10,12 +10,12 @@
 namespace status {
 
 QStringList PictureTexts(const QString& day, const QString& caption, int index, int count, int width,
-                         int height, qint64 bytes, bool archived) {
+                         int height, qint64 bytes, bool archived, const QString& window) {
     QString size = QLocale::c().formattedDataSize(bytes, 1, QLocale::DataSizeTraditionalFormat);
     if (archived)
         size += QStringLiteral(" archived");
     return {QStringLiteral("%1 %2   %3 x %4   %5").arg(day, caption).arg(width).arg(height).arg(size),
-            QStringLiteral("%1 of %2").arg(index + 1).arg(count), QString()};
+            QStringLiteral("%1 of %2").arg(index + 1).arg(count), QString(), window};
 }
 
 QStringList LoadingTexts(int done, int count) {
@@ -59,6 +59,12 @@ QString CaptureServiceText(const core::link::ServiceStatus& status, const QDateT
         return QStringLiteral("Not capturing: %1").arg(QString::fromStdString(status.reason));
     case ServiceState::Locked:
         return QString::fromLatin1(LockedText);
+    case ServiceState::Waiting:
+        return status.reason.empty() ? QString::fromUtf8(WaitingText) : QString::fromStdString(status.reason);
+    case ServiceState::Unchanged:
+        if (!status.lastCapture)
+            return QStringLiteral("Screen unchanged");
+        return UnchangedText(QDateTime::fromSecsSinceEpoch(*status.lastCapture, now.timeZone()), now);
     }
     return {};
 }

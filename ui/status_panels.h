@@ -16,9 +16,9 @@ namespace status {
 
 // On the picture page: the capture's date and time with its pixel size and file size, and "n of N" within
 // its day. `index` counts from 0. An archived capture's size is its frame's share of the day's video, marked
-// "archived".
+// "archived". The fourth panel names the window in front at the capture (`window`), when known.
 QStringList PictureTexts(const QString& day, const QString& caption, int index, int count, int width,
-                         int height, qint64 bytes, bool archived = false);
+                         int height, qint64 bytes, bool archived = false, const QString& window = {});
 // During a fill: "Loading thumbnails k of N".
 QStringList LoadingTexts(int done, int count);
 // On the thumbnail page after a fill: the day and its number of captures.
@@ -32,7 +32,8 @@ QString UnreachableServiceText(bool noService);
 
 } // namespace status
 
-// Writes texts into the status bar's panels (its QLabel children, in order). Loading progress is written at
+// Writes texts into the status bar's panels (its QLabel children, in order; those without a text are
+// cleared). Loading progress is written at
 // most every ProgressMs, so that a fill of thousands of tiles spends no time on it.
 class StatusPanels {
 public:

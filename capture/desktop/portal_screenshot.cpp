@@ -1,13 +1,17 @@
 #include "capture/desktop/portal_screenshot.h"
 
+#include "platform/capture_pause.h"
+
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QEventLoop>
 #include <QFile>
 #include <QTimer>
 #include <QUrl>
 #include <QVariantMap>
+#include <utility>
 
 namespace capture {
 
@@ -17,9 +21,6 @@ const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
 const QString ScreenshotInterface = QStringLiteral("org.freedesktop.portal.Screenshot");
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
-
-// A request abandoned for want of an answer still waits this long for a late picture, to remove it.
-constexpr int LatePictureMs = 60'000;
 
 // /org/freedesktop/portal/desktop/request/SENDER/TOKEN, SENDER being our unique bus name without its
 // colon and with its dots made underscores.
@@ -35,37 +36,68 @@ QString PictureFile(const QVariantMap& results) {
     return uri.isLocalFile() ? uri.toLocalFile() : QString();
 }
 
+// The refusal codes of a Response: 1 the person cancelled, 2 the desktop refused (a "Deny").
+bool IsRefusal(uint response) {
+    return response == 1 || response == 2;
+}
+
+// Our own limit on the call itself; the answer that matters comes later, through the Response signal.
+constexpr int CallTimeoutMs = 60'000;
+
+const QString GnomeQuestionText =
+    QStringLiteral("GNOME is asking whether QnView Capture may take screenshots: choose Allow");
+
 } // namespace
 
-// One call to the portal and the answer that follows it.
+// One call to the portal and the answer that follows it, however late. `done` hears of the picture, or
+// of its absence once the allowance has passed; `ended` hears once how the request ended, its file (if
+// any) having been handed over or removed.
 class PortalRequest : public QObject {
     Q_OBJECT
 public:
-    PortalRequest(QDBusConnection bus, const QString& token, int timeoutMs, DisplaySystem::PictureTaken done,
-                  QObject* parent)
-        : QObject(parent), bus_(std::move(bus)), done_(std::move(done)) {
-        timer_.setSingleShot(true);
-        connect(&timer_, &QTimer::timeout, this, [this, timeoutMs] { giveUp(timeoutMs); });
-        timer_.start(timeoutMs);
+    struct Hooks {
+        DisplaySystem::PictureTaken done;
+        DisplaySystem::WaitingShown waiting;
+        std::function<void(PortalScreenshot::Outcome)> ended;
+    };
+
+    PortalRequest(QDBusConnection bus, const QString& token, int timeoutMs, const QString& waitingText,
+                  Hooks hooks, QObject* parent)
+        : QObject(parent), bus_(std::move(bus)), hooks_(std::move(hooks)) {
+        allowance_.setSingleShot(true);
+        connect(&allowance_, &QTimer::timeout, this, [this, timeoutMs] { giveUp(timeoutMs); });
+        allowance_.start(timeoutMs);
+        QTimer::singleShot(PortalScreenshot::WaitingShownMs, this, [this, waitingText] {
+            if (hooks_.done && hooks_.waiting)
+                hooks_.waiting(waitingText);
+        });
         follow(RequestPath(bus_, token));
         call(token);
+    }
+
+    // No one is to hear of the picture any more (the program ends): the answer's file is removed unread.
+    void abandon() { hooks_.done = nullptr; }
+
+    // The portal left the bus: no answer can come.
+    void portalLeft() {
+        finish({{}, {}, PortalScreenshot::noPortalText(QStringLiteral("it has ended"))},
+               PortalScreenshot::Outcome::Other);
     }
 
 private slots:
     void onResponse(uint response, const QVariantMap& results) {
         const QString file = PictureFile(results);
-        if (abandoned_) { // the answer came too late: the copy of the screen goes unread
-            if (!file.isEmpty())
-                QFile::remove(file);
-            deleteLater();
-            return;
-        }
-        if (response == 0 && !file.isEmpty())
-            finish({{}, file, {}});
+        const auto outcome = response == 0 && !file.isEmpty() ? PortalScreenshot::Outcome::Picture
+                             : IsRefusal(response)          ? PortalScreenshot::Outcome::Refused
+                                                            : PortalScreenshot::Outcome::Other;
+        if (!hooks_.done && !file.isEmpty()) // too late, or no one waits: the copy of the screen goes unread
+            QFile::remove(file);
+        if (outcome == PortalScreenshot::Outcome::Picture)
+            finish({{}, file, {}}, outcome);
         else if (response == 0)
-            finish({{}, {}, QStringLiteral("The desktop portal answered without a picture")});
+            finish({{}, {}, QStringLiteral("The desktop portal answered without a picture")}, outcome);
         else
-            finish({{}, {}, PortalScreenshot::refusedText()});
+            finish({{}, {}, PortalScreenshot::refusedText()}, outcome);
     }
 
 private:
@@ -76,22 +108,26 @@ private:
                                   {QStringLiteral("interactive"), false},
                                   {QStringLiteral("modal"), false}};
         message << QString() << options;
-        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, timer_.remainingTime()), this);
-        connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* call) {
-            call->deleteLater();
-            const QDBusPendingReply<QDBusObjectPath> reply = *call;
-            if (abandoned_ || !done_)
-                return;
-            if (reply.isError()) {
-                finish({{}, {}, PortalScreenshot::noPortalText(reply.error().message())});
-                return;
-            }
-            // A portal older than the handle token names its request itself: follow that one instead.
-            if (const QString path = reply.value().path(); path != path_) {
-                unfollow();
-                follow(path);
-            }
-        });
+        auto* watcher = new QDBusPendingCallWatcher(bus_.asyncCall(message, CallTimeoutMs), this);
+        connect(watcher, &QDBusPendingCallWatcher::finished, this, &PortalRequest::called);
+    }
+
+    void called(QDBusPendingCallWatcher* call) {
+        call->deleteLater();
+        const QDBusPendingReply<QDBusObjectPath> reply = *call;
+        // Without a reply the portal may still have taken the request: its answer is waited for.
+        if (reply.isError() && reply.error().type() == QDBusError::NoReply)
+            return;
+        if (reply.isError()) { // no request was made, so no file is written
+            finish({{}, {}, PortalScreenshot::noPortalText(reply.error().message())},
+                   PortalScreenshot::Outcome::Other);
+            return;
+        }
+        // A portal older than the handle token names its request itself: follow that one instead.
+        if (const QString path = reply.value().path(); path != path_) {
+            unfollow();
+            follow(path);
+        }
     }
 
     // Only the portal's own answer counts: any program on the session bus can send a signal on this path,
@@ -107,52 +143,113 @@ private:
                         SLOT(onResponse(uint, QVariantMap)));
     }
 
-    // No answer in time: the person hears of it now; the request is closed and, should the portal still
-    // answer, its file removed.
+    // No answer in time: the person hears of it now. The request stays open, its answer awaited.
     void giveUp(int timeoutMs) {
-        if (!done_)
-            return;
-        bus_.asyncCall(QDBusMessage::createMethodCall(PortalService, path_, RequestInterface, QStringLiteral("Close")));
-        DisplaySystem::PictureTaken done = std::move(done_);
-        done_ = nullptr;
-        abandoned_ = true;
-        QTimer::singleShot(LatePictureMs, this, &QObject::deleteLater);
-        done({{}, {}, PortalScreenshot::noAnswerText((timeoutMs + 999) / 1000)});
+        if (DisplaySystem::PictureTaken done = std::exchange(hooks_.done, nullptr))
+            done({{}, {}, PortalScreenshot::noAnswerText((timeoutMs + 999) / 1000)});
     }
 
-    void finish(ScreenPicture picture) {
-        timer_.stop();
+    void finish(ScreenPicture picture, PortalScreenshot::Outcome outcome) {
+        if (finished_)
+            return;
+        finished_ = true;
+        allowance_.stop();
         unfollow();
-        DisplaySystem::PictureTaken done = std::move(done_);
-        done_ = nullptr;
         deleteLater();
+        DisplaySystem::PictureTaken done = std::exchange(hooks_.done, nullptr);
+        if (hooks_.ended)
+            hooks_.ended(outcome);
         if (done)
             done(std::move(picture));
     }
 
     QDBusConnection bus_;
-    QTimer timer_;
+    QTimer allowance_;
     QString path_;
-    bool abandoned_ = false;
-    DisplaySystem::PictureTaken done_;
+    bool finished_ = false;
+    Hooks hooks_;
 };
 
-PortalScreenshot::PortalScreenshot(QDBusConnection bus, QObject* parent) : QObject(parent), bus_(std::move(bus)) {}
+PortalScreenshot::PortalScreenshot(QDBusConnection bus, QObject* parent)
+    : QObject(parent), bus_(std::move(bus)),
+      portal_(PortalService, bus_, QDBusServiceWatcher::WatchForOwnerChange),
+      currentDesktop_(qEnvironmentVariable("XDG_CURRENT_DESKTOP")) {
+    connect(&portal_, &QDBusServiceWatcher::serviceOwnerChanged, this,
+            [this](const QString&, const QString& oldOwner, const QString&) {
+                if (!oldOwner.isEmpty())
+                    portalLeft();
+            });
+}
+
+PortalScreenshot::~PortalScreenshot() = default;
+
+void PortalScreenshot::setTimeouts(int milliseconds, int questionMilliseconds) {
+    timeoutMs_ = milliseconds;
+    questionTimeoutMs_ = questionMilliseconds;
+}
 
 void PortalScreenshot::take(DisplaySystem::PictureTaken done) {
     if (!bus_.isConnected()) {
         done({{}, {}, noPortalText(QStringLiteral("there is no session bus"))});
         return;
     }
+    if (request_) { // no second request while one is outstanding
+        done({{}, {}, outstandingText_});
+        return;
+    }
+    if (refused_ && !askAgainAt_.hasExpired()) {
+        done({{}, {}, refusedText()});
+        return;
+    }
+    const bool mayAsk = !answered_ || refused_;
+    const int timeoutMs = mayAsk ? questionTimeoutMs_ : timeoutMs_;
+    outstandingText_ = noAnswerText((timeoutMs + 999) / 1000);
     const QString token = QStringLiteral("qnview_capture_%1").arg(++tokens_);
-    new PortalRequest(bus_, token, timeoutMs_, std::move(done), this);
+    PortalRequest::Hooks hooks{std::move(done), waitingShown_, [this](Outcome outcome) { requestEnded(outcome); }};
+    request_ = new PortalRequest(bus_, token, timeoutMs, waitingText(mayAsk, currentDesktop_), std::move(hooks), this);
+}
+
+void PortalScreenshot::requestEnded(Outcome outcome) {
+    request_ = nullptr;
+    if (settling_)
+        settling_->quit();
+    if (outcome == Outcome::Picture) {
+        answered_ = true;
+        refused_ = false;
+    } else if (outcome == Outcome::Refused) {
+        refused_ = true;
+        askAgainAt_ = QDeadlineTimer(AskAgainMs);
+    }
+}
+
+void PortalScreenshot::portalLeft() {
+    if (request_)
+        request_->portalLeft();
+}
+
+bool PortalScreenshot::settle(int milliseconds) {
+    if (!request_)
+        return true;
+    request_->abandon();
+    QEventLoop loop;
+    settling_ = &loop;
+    QTimer::singleShot(milliseconds, &loop, &QEventLoop::quit);
+    loop.exec();
+    settling_ = nullptr;
+    return !request_;
+}
+
+QString PortalScreenshot::waitingText(bool mayAsk, const QString& currentDesktop) {
+    const bool gnome = currentDesktop.split(QLatin1Char(':')).contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
+    return mayAsk && gnome ? GnomeQuestionText : QString::fromUtf8(WaitingText);
 }
 
 QString PortalScreenshot::refusedText() {
     return QStringLiteral(
         "The desktop refused to give QnView Capture a screenshot. Allow it to take screenshots: on GNOME in "
-        "Settings > Apps > QnView Capture > Screenshots (older GNOME: Settings > Privacy > Screenshots), "
-        "on KDE Plasma in System Settings > Application Permissions. Capturing resumes by itself");
+        "Settings \u25B8 Apps \u25B8 QnView Capture \u25B8 Screenshots (older GNOME: Settings \u25B8 Privacy "
+        "\u25B8 Screenshots), on KDE Plasma in System Settings \u25B8 Application Permissions; then choose "
+        "Ask again in QnView Capture's settings. It asks again by itself once an hour");
 }
 
 QString PortalScreenshot::noPortalText(const QString& detail) {

@@ -21,6 +21,10 @@ public:
     void takePicture(PictureTaken done) override;
     void idleTime(IdleKnown done) override;
     QString idleWay() const override;
+    void setWaitingShown(WaitingShown shown) override { screenshot_.setWaitingShown(std::move(shown)); }
+    bool refused() const override { return screenshot_.refused(); }
+    void askAgain() override { screenshot_.askAgain(); }
+    bool settle(int milliseconds) override { return screenshot_.settle(milliseconds); }
 
     PortalScreenshot& screenshot() { return screenshot_; }
 

@@ -50,7 +50,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
       recognitionPaused_(new QCheckBox(tr("Pause text recognition"))), languages_(new QListWidget),
       excludeWindows_(new QLineEdit), exclusionsUnavailable_(wrappedLabel("exclusionsUnavailable")),
       storeNotice_(wrappedLabel("storeNotice")), store_(wrappedLabel("storeFolder")), state_(wrappedLabel("state")),
-      warning_(wrappedLabel("warning")), ways_(wrappedLabel("ways")) {
+      askAgain_(new QPushButton(tr("Ask again"))), warning_(wrappedLabel("warning")), ways_(wrappedLabel("ways")) {
     setObjectName(QStringLiteral("CaptureSettingsDialog"));
     setWindowTitle(tr("QnView Capture Settings"));
     startAtLogin_->setObjectName(QStringLiteral("startAtLogin"));
@@ -69,7 +69,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
     exclusionsUnavailable_->hide();
 
     auto* form = new QFormLayout;
-    form->addRow(tr("State"), state_);
+    form->addRow(tr("State"), stateRow());
     form->addRow(tr("Capture the screen every"), interval_);
     form->addRow(tr("JPEG quality"), quality_);
     form->addRow(tr("Pause when idle for"), idle_);
@@ -177,8 +177,23 @@ void CaptureSettingsDialog::setExclusionsUnavailable(const QString& why) {
     exclusionsUnavailable_->setVisible(!why.isEmpty());
 }
 
-void CaptureSettingsDialog::setState(const QString& state) {
+void CaptureSettingsDialog::setState(const QString& state, bool refused) {
     state_->setText(state);
+    askAgain_->setVisible(refused);
+}
+
+// The state, and the button that asks the desktop again after it refused screenshots.
+QWidget* CaptureSettingsDialog::stateRow() {
+    askAgain_->setObjectName(QStringLiteral("askAgain"));
+    askAgain_->setToolTip(tr("Asks the desktop again whether QnView Capture may take screenshots"));
+    askAgain_->hide();
+    connect(askAgain_, &QPushButton::clicked, this, &CaptureSettingsDialog::askAgainRequested);
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(state_, 1);
+    layout->addWidget(askAgain_, 0, Qt::AlignTop);
+    return row;
 }
 
 void CaptureSettingsDialog::setWays(const QString& capture, const QString& idle) {

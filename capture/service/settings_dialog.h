@@ -11,6 +11,7 @@ class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QSpinBox;
 
 namespace capture {
@@ -30,13 +31,18 @@ public:
     void setStoreNotice(const QString& notice);
     // Why windows cannot be kept out of the log on this desktop; empty when they can.
     void setExclusionsUnavailable(const QString& why);
-    // The service's state as the tray's tooltip says it.
-    void setState(const QString& state);
+    // The service's state as the tray's tooltip says it; with `refused`, a button "Ask again" beside it
+    // asks the desktop again for screenshots.
+    void setState(const QString& state, bool refused = false);
     // How the screen is read and how idle time is known in this session.
     void setWays(const QString& capture, const QString& idle);
 
+signals:
+    void askAgainRequested();
+
 private:
     QWidget* exclusionRow();
+    QWidget* stateRow();
 
     QSpinBox* interval_;
     QSpinBox* quality_;
@@ -51,6 +57,7 @@ private:
     QLabel* storeNotice_;
     QLabel* store_;
     QLabel* state_;
+    QPushButton* askAgain_;
     QLabel* warning_;
     QLabel* ways_;
     QStringList missingLanguages_;

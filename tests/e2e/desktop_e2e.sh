@@ -42,10 +42,12 @@ say() { echo "$desktop: $*"; }
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
 
-captures() { ls "$store/$today" 2>/dev/null | grep -c '\.jpg$' || true; }
+# The service's screenshot requests to the portal so far, as the session bus carried them (a capture that
+# shows the same screen as the stored one before is not stored, so the store alone does not tell).
+captures() { grep -c 'interface=org.freedesktop.portal.Screenshot; member=Screenshot$' "$work/requests.log" || true; }
 # Waits (at most $2 seconds) until there are more than $1 captures; fails with $3 otherwise.
 wait_capture() {
-    timeout "$2" sh -c "until [ \$(ls '$store/$today' 2>/dev/null | grep -c '\.jpg\$') -gt $1 ]; do sleep 0.2; done" ||
+    timeout "$2" sh -c "until [ \$(grep -c 'interface=org.freedesktop.portal.Screenshot; member=Screenshot\$' '$work/requests.log') -gt $1 ]; do sleep 0.2; done" ||
         fail "$3"
 }
 wait_trace() {
@@ -98,10 +100,15 @@ no_portal_files
 printf '[General]\nintervalSeconds=5\nidleMinutes=1\nrecognitionPaused=true\n' >"$HOME/.config/Korvex/qnview-capture.conf"
 "$DESKTOP_CONTROL" poke
 poked=$(now)
+dbus-monitor --session "type='method_call',interface='org.freedesktop.portal.Screenshot',member='Screenshot'" \
+    >"$work/requests.log" 2>&1 &
+pids="$pids $!"
+timeout 10 sh -c "until grep -q 'member=NameAcquired' '$work/requests.log'; do sleep 0.1; done" ||
+    fail "dbus-monitor did not start"
 "$service" --store "$store" >"$work/service.log" 2>"$work/service.err" &
 service_pid=$!
 pids="$pids $service_pid"
-wait_capture 0 30 "no capture within 30 s"
+timeout 30 sh -c "until ls '$store/$today/'*.jpg >/dev/null 2>&1; do sleep 0.2; done" || fail "no capture within 30 s"
 capture=$(ls "$store/$today/"*.jpg | head -n 1)
 "$DESKTOP_CONTROL" grab "$work/reference.png" || fail "the desktop took no screenshot"
 has_detail "$work/reference.png" || fail "the screen shows nothing to compare"
@@ -175,5 +182,5 @@ wait "$service_pid" || code=$?
 [ "$code" -eq 0 ] || fail "the service ended with $code"
 grep -q "Capturing stopped" "$work/service.err" && fail "the service reported a failure"
 no_portal_files
-say "$(captures) captures in all"
+say "$(captures) screenshots asked for, $(ls "$store/$today" | grep -c '\.jpg$') captures stored"
 echo "PASS ($desktop)"

@@ -2,10 +2,11 @@
 # Whole-program runs of qnview on an X server (run under xvfb-run). Each run copies the program into a
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
-#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, recognise, pause,
-#   archived and service-archives)
+#   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, copy-text, recognise,
+#   pause, archived, service-archives and take-out)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
-# fullscreen, film, live, refresh, trash, find, recognise, pause, archived, service-archives, installed
+# fullscreen, film, live, refresh, trash, find, find-title, day-summary, copy-text, recognise, pause, archived,
+# service-archives, take-out, installed
 # (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
@@ -189,6 +190,37 @@ find_in_viewer() {
     xdotool type --delay 30 "$1"
     xdotool key Return
     wait_trace "change 2 $2"
+}
+
+# same_picture, has_detail, video_frames
+. "$(dirname "$0")/../support/picture_checks.sh"
+
+# Ctrl+C on the window, then the clipboard's PNG into file $1 (at most 10 s for it to be offered). The
+# clipboard is first given other content, so that only this copy can answer.
+copy_picture() {
+    echo before | xclip -selection clipboard
+    press_key ctrl+c
+    timeout 10 sh -c "until xclip -selection clipboard -t image/png -o >'$1' 2>/dev/null; do sleep 0.1; done" ||
+        fail "no PNG on the clipboard after Ctrl+C"
+}
+
+# Review > Save Picture As... (Ctrl+Shift+S), the file name $1 typed into the file dialog.
+save_as() {
+    press_key ctrl+shift+s
+    wait_window "Save picture as"
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+}
+
+# Review > Export... (Ctrl+E) of the day selected, into file $1; waits (at most 60 s) for the file.
+export_day() {
+    press_key ctrl+e
+    wait_window Export
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$1"
+    xdotool key Return
+    timeout 60 sh -c "until [ -f '$1' ]; do sleep 0.1; done" || fail "Export... wrote no $1"
 }
 
 # The last capture of day $1, by name.
@@ -459,11 +491,120 @@ find)
     find_in_viewer "$word" "$app/scrnsav/$today/$last"
     close_viewer
     ;;
+find-title)
+    # Today's captures with the window in front at each recorded in the store's index by mkstore; Ctrl+F
+    # and a word of the title of the window in front only at the last capture show that capture.
+    printf 'mailer\tInbox - Quarterly report\t2\neditor\tnotes about tapestry\t1\n' >"$work/windows"
+    "$mkstore" --out "$app/scrnsav" --days 1 --captures 3 --interval 60 --width 320 --height 240 --seed 1 \
+        --today "$today" --windows "$work/windows" >/dev/null
+    find_in_viewer tapestry "$app/scrnsav/$today/$(last_capture "$today")"
+    [ "$(visible_windows "$title")" -eq 1 ] || fail "a message box over the capture found"
+    close_viewer
+    ;;
+day-summary)
+    # Review > Day Summary... by its keys, over a capture of today: four captures in the mail window, then two
+    # in the editor. The summary's first row (the longest, mail) chosen with Enter shows today's thumbnail
+    # page with mail's first capture in view; Down and Enter do the same for the editor.
+    printf 'mailer\tInbox\t4\neditor\tnotes.txt\t2\n' >"$work/windows"
+    "$mkstore" --out "$app/scrnsav" --days 2 --captures 6 --interval 60 --width 320 --height 240 --seed 1 \
+        --today "$today" --windows "$work/windows" >/dev/null
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    click_next
+    wait_trace "change 2 $app/scrnsav/$today/08-00-00.jpg"
+    press_key alt+r
+    xdotool key u
+    wait_window "Day Summary of $today"
+    summary=$(xdotool search --onlyvisible --name "^Day Summary of $today\$" | head -n 1)
+    xdotool windowfocus --sync "$summary" key Return
+    wait_trace "summary mailer $app/scrnsav/$today/08-00-00.jpg"
+    [ "$(grep -cxF "change 1 $app/scrnsav/$today" "$QNVIEW_TRACE")" -eq 2 ] || fail "today's thumbnail page was not shown"
+    xdotool windowfocus --sync "$summary" key Down Return
+    wait_trace "summary editor $app/scrnsav/$today/08-04-00.jpg"
+    close_viewer
+    ;;
+copy-text)
+    # One capture of real words as large as the screen, indexed by the capture service's --index. In full
+    # screen the picture page shows it at its own size from the screen's top-left corner, so a line's box in
+    # the index is where it lies on the screen: a drag along the line with the mouse and Ctrl+C put its words
+    # on the clipboard, as do a triple-click (a double-click its first word). Review > Copy All Text (its menu
+    # item, then Ctrl+Shift+C) copies every line read.
+    "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 1 --captures 1 --width 1280 --height 1024 \
+        --seed 3 --today "$today" >/dev/null
+    "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
+    index="$app/scrnsav/.qnview-index.sqlite"
+    lines() { sqlite3 -readonly -separator '	' "$index" "$1"; }
+    # A line of three words or more, clear of the full-screen panel at the top and of the timeline below.
+    set -- $(lines "SELECT x0, y0, x1, y1 FROM lines WHERE y0 > 80 AND y1 < 900 AND x1 - x0 > 60 AND
+                    length(trim(text)) - length(replace(trim(text), ' ', '')) >= 2 ORDER BY id LIMIT 1")
+    [ $# -eq 4 ] || fail "no line of three words in the index: $(cat "$work/indexing")"
+    words=$(lines "SELECT text FROM lines WHERE x0 = $1 AND y0 = $2 AND x1 = $3 AND y1 = $4" | tr -s ' ' | sed 's/^ //; s/ $//')
+    clipboard() { timeout 5 xclip -selection clipboard -o 2>/dev/null || true; }
+    set_clipboard() {
+        printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
+        pids="$pids $!"
+        timeout 5 sh -c "until [ \"\$(xclip -selection clipboard -o 2>/dev/null)\" = '$1' ]; do sleep 0.1; done" ||
+            fail "cannot set the clipboard"
+    }
+    wait_clipboard() {
+        i=0
+        until [ "$(clipboard)" = "$1" ]; do
+            i=$((i + 1))
+            [ "$i" -le 100 ] || fail "$2: the clipboard holds \"$(clipboard)\", not \"$1\""
+            sleep 0.1
+        done
+    }
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    click_next
+    wait_trace "change 2 $app/scrnsav/$today/$(last_capture "$today")"
+    screen=$(xdotool getdisplaygeometry)
+    windowed=$(geometry)
+    press_key F11
+    wait_geometry "0 0 $screen"
+    y=$((($2 + $4) / 2))
+    xdotool mousemove $(($1 + 2)) "$y" sleep 0.3 mousedown 1 mousemove $(($1 + ($3 - $1) / 2)) "$y" \
+        mousemove $(($3 - 2)) "$y" mouseup 1
+    set_clipboard before
+    press_key ctrl+c
+    wait_clipboard "$words" "Ctrl+C after a drag along the line"
+    # A double-click on the line's first word selects the word, a triple-click the line. The pause keeps the
+    # double-click apart from the clicks that follow (Qt's interval is 400 ms).
+    xdotool mousemove $(($1 + 2)) "$y" click --repeat 2 --delay 80 1
+    press_key ctrl+c
+    wait_clipboard "${words%% *}" "Ctrl+C after a double-click on the line's first word"
+    sleep 0.6
+    xdotool click --repeat 3 --delay 80 1
+    set_clipboard before
+    press_key ctrl+c
+    wait_clipboard "$words" "Ctrl+C after a triple-click on the line"
+    press_key F11
+    wait_geometry "$windowed"
+    lines "SELECT text FROM lines" | tr -s ' ' | sed 's/^ //; s/ $//' | sort >"$work/read"
+    set_clipboard before
+    press_key alt+r
+    xdotool key t
+    i=0
+    until clipboard | sort | cmp -s - "$work/read"; do
+        i=$((i + 1))
+        [ "$i" -le 100 ] || fail "Review > Copy All Text copied \"$(clipboard)\""
+        sleep 0.1
+    done
+    all=$(clipboard)
+    set_clipboard before
+    press_key ctrl+shift+c
+    wait_clipboard "$all" "Ctrl+Shift+C"
+    close_viewer
+    ;;
 archived)
     # Three days of real words, indexed, then the oldest archived by qnview-capture --archive: its JPEG files
-    # are gone, and in the viewer, Ctrl+F and a word drawn only on its last capture show that capture.
+    # are gone, and in the viewer, Ctrl+F and a word drawn only on its last capture show that capture. The
+    # window in front at each capture stays in the index through the archiving.
+    printf 'ledger\tQuarterly ledger\t2\n' >"$work/windows"
     "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 3 --captures 2 --width 640 --height 360 \
-        --seed 2 --today "$today" >/dev/null
+        --seed 2 --today "$today" --windows "$work/windows" >/dev/null
     "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
     old=$(ls "$app/scrnsav" | head -n 1)
     last=$(last_capture "$old")
@@ -472,6 +613,10 @@ archived)
     [ -f "$app/scrnsav/$old/archive.mkv" ] || fail "no archive: $(cat "$work/archiving")"
     ! ls "$app/scrnsav/$old"/*.jpg >/dev/null 2>&1 || fail "JPEG files left in the archived day"
     ls "$app/scrnsav/$today"/*.jpg >/dev/null || fail "today was archived"
+    "$service" --search ledger --store "$app/scrnsav" >"$work/titles" || fail "no window title found"
+    awk -F '\t' -v day="/$old/" 'index($1, day) && $3 == "title" && $4 == "Quarterly ledger" { found = 1 }
+        END { exit !found }' "$work/titles" ||
+        fail "the archived day's window title is gone: $(cat "$work/titles")"
     word=$(awk -F '\t' -v day="$old/$last" '
         { n = split($2, w, " "); delete once; for (i = 1; i <= n; i++) if (!(w[i] in once)) { once[w[i]] = 1; count[w[i]]++ }
           if ($1 == day) mine = $2 }
@@ -545,6 +690,58 @@ pause)
     close_viewer
     kill "$service_pid"
     wait "$service_pid" || fail "the service ended badly: $(cat "$work/service-log")"
+    ;;
+take-out)
+    # Three days of captures, the oldest archived as video by qnview-capture --archive. On today's first
+    # capture: Ctrl+C puts it on the clipboard as PNG at its full size; Review > Save Picture As... writes its
+    # JPEG bytes unchanged when JPEG is chosen and a PNG of it otherwise, and refuses a place in the store;
+    # Review > Export... writes the day as a video of one frame a capture. On the archived day, the same
+    # Ctrl+C and Export... take its captures from its video.
+    "$mkstore" --out "$app/scrnsav" --days 3 --captures 3 --width 640 --height 360 --seed 1 --today "$today" >/dev/null
+    old=$(ls "$app/scrnsav" | head -n 1)
+    "$service" --archive --older-than 1 --store "$app/scrnsav" 2>"$work/archiving" ||
+        fail "--archive: $(cat "$work/archiving")"
+    [ -f "$app/scrnsav/$old/archive.mkv" ] || fail "no archive: $(cat "$work/archiving")"
+    first=$(ls "$app/scrnsav/$today" | head -n 1)
+    out="$work/out"
+    mkdir "$out"
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_key Right
+    wait_trace "change 2 $app/scrnsav/$today/$first"
+    copy_picture "$work/clip.png"
+    same_picture "$work/clip.png" "$app/scrnsav/$today/$first" || fail "the clipboard holds another picture"
+    save_as "$out/copy.jpg"
+    timeout 10 sh -c "until [ -f '$out/copy.jpg' ]; do sleep 0.1; done" || fail "no copy saved"
+    cmp -s "$out/copy.jpg" "$app/scrnsav/$today/$first" || fail "the JPEG saved is not the capture's bytes"
+    save_as "$out/copy.png"
+    timeout 10 sh -c "until [ -f '$out/copy.png' ]; do sleep 0.1; done" || fail "no PNG saved"
+    [ "$(identify -format %m "$out/copy.png")" = PNG ] || fail "the PNG saved is no PNG"
+    same_picture "$out/copy.png" "$app/scrnsav/$today/$first" || fail "the PNG saved shows another picture"
+    save_as "$app/scrnsav/$today/copy.png"
+    timeout 10 sh -c "until [ \$(xdotool search --onlyvisible --name '^$title\$' | wc -l) -eq 2 ]; do sleep 0.1; done" ||
+        fail "no message refusing a copy inside the store"
+    xdotool key Return
+    [ ! -e "$app/scrnsav/$today/copy.png" ] || fail "a copy was written inside the store"
+    export_day "$out/today.mp4"
+    [ "$(video_frames "$out/today.mp4")" = 3 ] || fail "the video of today has $(video_frames "$out/today.mp4") frames"
+    # The archived day, the first in the tree: the tree has the keys, Page Up takes it to the top, Down to
+    # the first day, Right opens it and goes to its first capture.
+    press_key Page_Up
+    press_key Down
+    wait_trace "change 1 $app/scrnsav/$old"
+    for attempt in 1 2 3; do
+        press_key Right
+        timeout 3 sh -c "until grep -q '^change 2 $app/scrnsav/$old/' '$QNVIEW_TRACE'; do sleep 0.1; done" && break
+    done
+    grep -q "^change 2 $app/scrnsav/$old/" "$QNVIEW_TRACE" || fail "no capture of $old reached"
+    copy_picture "$work/archived.png"
+    [ "$(identify -format '%wx%h' "$work/archived.png")" = 640x360 ] || fail "the archived capture copied is not at full size"
+    has_detail "$work/archived.png" || fail "the archived capture copied is blank"
+    export_day "$out/archived.mp4"
+    [ "$(video_frames "$out/archived.mp4")" = 3 ] || fail "the video of the archived day has $(video_frames "$out/archived.mp4") frames"
+    close_viewer
     ;;
 *)
     fail "unknown scenario"

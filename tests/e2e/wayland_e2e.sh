@@ -11,8 +11,14 @@
 #                    status bar follows, and no capture comes while paused
 #   portal-failures  a stand-in portal that hands over a picture, refuses, never answers, or is answered
 #                    for by another program, and no portal at all: the picture is written and its file
-#                    removed; each failure is reported once with what to do, and retried; another
-#                    program's answer is not taken
+#                    removed; each failure is reported once with what to do; a refusal is not asked again
+#                    at the next interval, the others are retried; another program's answer is not taken
+#   portal-late      a stand-in portal that answers 8 s after each call, writing its file first (as KDE
+#                    Plasma's back end does, also for a request that was closed or whose caller left): the
+#                    first request waits for it (the viewer's status bar says so meanwhile), later ones are
+#                    reported late but never closed, no second request is made while one is outstanding,
+#                    and the service stopped mid-request waits for the answer: no file is left anywhere
+# No scenario's programs print Qt's warning about a missing tray on standard error.
 set -eu
 
 scenario=$1
@@ -39,6 +45,15 @@ fail() {
         [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" | tail -n 30 >&2
     done
     exit 1
+}
+
+# Qt's warning when a tray icon is made on a desktop without a tray.
+no_tray_warning() {
+    for log in "$work"/*.err; do
+        [ -f "$log" ] || continue
+        ! grep -q 'No such signal QPlatformNativeInterface::systemTrayWindowChanged' "$log" ||
+            fail "$(basename "$log") holds Qt's warning about the tray"
+    done
 }
 
 # Waits (at most $2 seconds, 30 by default) until file $1 holds a line matching the basic regex $3.
@@ -86,18 +101,8 @@ first_capture() {
     ls "$work/captured/$today/"*.jpg | head -n 1
 }
 
-# Whether pictures $1 and $2 show the same: same size, and a root mean square difference under 3 %
-# (JPEG at the service's quality against the lossless original).
-same_picture() {
-    [ "$(identify -format '%wx%h' "$1")" = "$(identify -format '%wx%h' "$2")" ] || return 1
-    difference=$(compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
-    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.03) }'
-}
-
-# A picture that is not one flat colour: a blank screen would match anything blank.
-has_detail() {
-    awk -v s="$(identify -format '%[fx:standard_deviation]' "$1")" 'BEGIN { exit !(s > 0.02) }'
-}
+# same_picture, has_detail
+. "$(dirname "$0")/../support/picture_checks.sh"
 
 # Down in the tree selects the day's first capture, which the picture page shows. A virtual keyboard that
 # has only just appeared may lose its first key, so the key is sent again until it arrives.
@@ -221,7 +226,7 @@ portal-failures)
     wait_line "$work/portal.log" 10 '^ready$'
     start_service
     capture=$(first_capture)
-    grep -qx 'screenshot interactive=false' "$work/portal.log" || fail "the portal was asked for a dialog"
+    grep -q '^screenshot interactive=false ' "$work/portal.log" || fail "the portal was asked for a dialog"
     handed=$(sed -n 's/^picture //p' "$work/portal.log" | head -n 1)
     [ -n "$handed" ] || fail "the portal handed over no picture"
     timeout 5 sh -c "while [ -e '$handed' ]; do sleep 0.1; done" || fail "the portal's file $handed was left"
@@ -230,8 +235,10 @@ portal-failures)
     kill "$portal"
 
     # Refused, never answered, answered by another program than the portal, and no portal on the bus:
-    # each is a failure with what to do, told once, and tried again at the next interval. Another program's
-    # answer names a file that is neither read nor removed.
+    # each is a failure with what to do, told once. A refusal is not asked again at the next interval; a
+    # request never answered is not closed (the session's first waits 30 s: the portal may be asking the
+    # person); it ends when the portal leaves the bus. Another program's answer names a file that is
+    # neither read nor removed.
     for mode in refuse silent impostor missing; do
         rm -rf "$work/captured" "$work/portal.log"
         : >"$work/portal.log"
@@ -245,31 +252,86 @@ portal-failures)
         fi
         start_service
         case "$mode" in
-        refuse) expected='Allow it to take screenshots: on GNOME in Settings > Apps' ;;
-        silent | impostor) expected='gave no screenshot within 5 s' ;;
+        refuse) expected='Allow it to take screenshots: on GNOME in Settings' ;;
+        silent | impostor) expected='gave no screenshot within 30 s' ;;
         missing) expected='The desktop portal cannot take screenshots' ;;
         esac
-        wait_line "$work/service.err" 30 "Capturing stopped: .*$expected.*Trying again every 5 s"
-        if [ "$mode" = silent ]; then wait_line "$work/portal.log" 10 '^close$'; fi
+        again='Trying again every 5 s'
+        if [ "$mode" = refuse ]; then again='choose Ask again in QnView Capture.s settings'; fi
+        wait_line "$work/service.err" 45 "Capturing stopped: .*$expected.*$again"
+        ! grep -qx close "$work/portal.log" || fail "$mode: the request was closed"
         if [ "$mode" = impostor ]; then
             handed=$(sed -n 's/^picture //p' "$work/portal.log" | head -n 1)
             [ -n "$handed" ] || fail "impostor: no answer was sent"
             [ -e "$handed" ] || fail "impostor: the file another program named was removed"
         fi
         if [ "$mode" = refuse ]; then
-            # Retried at the next interval, and told once.
-            timeout 15 sh -c "until [ \$(grep -c '^screenshot ' '$work/portal.log') -ge 2 ]; do sleep 0.1; done" ||
-                fail "$mode: not tried again"
-            sleep 0.5
+            # Not asked again at the following intervals (at most once an hour), and told once.
+            sleep 11
+            [ "$(grep -c '^screenshot ' "$work/portal.log")" -eq 1 ] || fail "$mode: asked again at once"
+        fi
+        if [ "$mode" = silent ]; then
+            # Still outstanding: no second request.
+            sleep 6
+            [ "$(grep -c '^screenshot ' "$work/portal.log")" -eq 1 ] || fail "$mode: a second request was made"
         fi
         [ "$(grep -c 'Capturing stopped' "$work/service.err")" -eq 1 ] || fail "$mode: told more than once"
         [ ! -d "$work/captured/$today" ] || fail "$mode: something was written into the store"
-        stop_service
+        # The portal leaves first: an outstanding request then ends, and the service ends without waiting.
         if [ "$mode" != missing ]; then kill "$portal"; fi
+        stop_service
     done
+    ;;
+portal-late)
+    convert -size 1920x1080 gradient:navy-orange -fill white -draw 'rectangle 100,100 700,400' \
+        "$work/screen.png"
+    "$mkstore" --out "$app/scrnsav" --days 1 --captures 3 --width 640 --height 360 --seed 1 \
+        --today "$today" >/dev/null
+    captures() { ls "$app/scrnsav/$today" | grep -c '\.jpg$'; }
+    before=$(captures)
+    "$fake_portal" late 8000 "$work/screen.png" >"$work/portal.log" 2>&1 &
+    portal=$!
+    pids="$pids $portal"
+    wait_line "$work/portal.log" 10 '^ready$'
+    printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$app/scrnsav" >"$work/service.log" 2>"$work/service.err" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    "$app/qnview" 2>"$work/viewer.err" &
+    viewer=$!
+    pids="$pids $viewer"
+    wait_trace "change 1 $app/scrnsav/$today"
+    # The first request is under way for 8 s, within its allowance: waiting, then a capture.
+    wait_trace "capture-service waiting"
+    timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt $before ]; do sleep 0.2; done" ||
+        fail "the first request's picture was not stored"
+    grep -q "Capturing stopped" "$work/service.err" && fail "the first request was reported as a failure"
+    # Later requests have 5 s: reported once, followed to their answer, whose file is removed unread.
+    wait_line "$work/service.err" 30 'Capturing stopped: .*gave no screenshot within 5 s'
+    timeout 40 sh -c "until [ \$(grep -c '^screenshot ' '$work/portal.log') -ge 3 ]; do sleep 0.1; done" ||
+        fail "no third request"
+    sleep 1
+    # Stopped while the third request is outstanding: the service waits for its answer.
+    kill "$service_pid"
+    timeout 20 sh -c "while kill -0 $service_pid 2>/dev/null; do sleep 0.1; done" || fail "the service did not end"
+    code=0
+    wait "$service_pid" || code=$?
+    [ "$code" -eq 0 ] || fail "the service ended with $code"
+    grep -q 'waiting up to 30 s for the desktop portal' "$work/service.err" || fail "the service did not wait"
+    ! grep -q 'outstanding=[2-9]' "$work/portal.log" || fail "a second request was made while one was outstanding"
+    ! grep -qx close "$work/portal.log" || fail "a request was closed"
+    ! grep -q '^dropped ' "$work/portal.log" || fail "an answer reached no one: $(grep '^dropped ' "$work/portal.log")"
+    [ "$(grep -c '^picture ' "$work/portal.log")" -eq 3 ] || fail "not every request was answered"
+    for file in $(sed -n 's/^picture //p' "$work/portal.log"); do
+        [ ! -e "$file" ] || fail "the portal's file $file was left"
+    done
+    [ -z "$(ls -A "$HOME/Pictures" 2>/dev/null)" ] || fail "files left in ~/Pictures: $(ls "$HOME/Pictures")"
+    [ "$(captures)" -eq $((before + 1)) ] || fail "a late answer was stored"
+    kill "$viewer" "$portal" # (the viewer's own end is viewer-starts' matter)
     ;;
 *)
     fail "unknown scenario"
     ;;
 esac
+no_tray_warning
 echo "PASS ($scenario)"

@@ -60,6 +60,8 @@ TEST(CapturePause, PausedTexts) {
     // An end given in another zone reads in the zone of now.
     EXPECT_EQ(PausedText(now.addSecs(3600).toTimeZone(QTimeZone("Asia/Tokyo")), now).toStdString(),
               "Paused until 15:20");
+    EXPECT_EQ(UnchangedText(now.addSecs(-18 * 60), now).toStdString(), "Screen unchanged since 14:02");
+    EXPECT_EQ(UnchangedText(now.addDays(-2), now).toStdString(), "Screen unchanged since 2026-12-14 14:20");
 }
 
 } // namespace

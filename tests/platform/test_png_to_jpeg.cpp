@@ -102,6 +102,19 @@ TEST_P(PngToJpeg, EncodesAsQImageWouldOrRefuses) {
     EXPECT_TRUE(result.readable);
     EXPECT_FALSE(result.jpeg.isEmpty());
     EXPECT_TRUE(result.jpeg == jpegwrite::Encode(image, {.quality = 80}));
+
+    // Shown first, whole: the same picture when compressed, nothing when refused.
+    int shown = 0;
+    const pngtojpeg::EncodeIf look = [&](const core::screen::PixelRows& rows) {
+        EXPECT_EQ(rows.width, image.width());
+        EXPECT_EQ(rows.height, image.height());
+        ++shown;
+        return true;
+    };
+    EXPECT_TRUE(pngtojpeg::Convert(png, {.quality = 80}, look).jpeg == result.jpeg);
+    EXPECT_EQ(shown, 1);
+    const pngtojpeg::Result skipped = pngtojpeg::Convert(png, {}, [](const core::screen::PixelRows&) { return false; });
+    EXPECT_TRUE(skipped.readable && skipped.skipped && skipped.jpeg.isEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Pictures, PngToJpeg, testing::ValuesIn(Cases),

@@ -296,11 +296,11 @@ wait_for 60 gdbus_call --dest org.freedesktop.portal.Desktop --object-path /org/
     --method org.freedesktop.DBus.Properties.Get org.freedesktop.portal.Screenshot version ||
     fail "the desktop portal offers no Screenshot" "$work/logs/session-bus.log"
 
-# Qt's widgets draw into shared memory, but Qt would still load Mesa's software renderer for EGL, which at
-# exit leaves an allocation behind in a module it has unloaded, where no leak suppression can name it: COMMAND
-# runs without Qt's EGL buffer integration (Qt says so once on standard error).
 command_env=("${base_env[@]}" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" WAYLAND_DISPLAY="$socket"
-    QT_QPA_PLATFORM=wayland QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none WAYLAND_SESSION_WORK="$work/work" DESKTOP_CONTROL="$work/bin/desktop-control")
+    QT_QPA_PLATFORM=wayland WAYLAND_SESSION_WORK="$work/work" DESKTOP_CONTROL="$work/bin/desktop-control")
+# Qt's Wayland platform loads Mesa's EGL driver, which libEGL unloads before exit: only a full unwind lets
+# a leak report inside it reach its suppression (tests/lsan.supp) instead of ending in an unknown module.
+[ -n "${ASAN_OPTIONS:-}" ] && ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 for v in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS QNVIEW_TRACE QT_LOGGING_RULES; do
     [ -n "${!v:-}" ] && command_env+=("$v=${!v}")
 done

@@ -4,54 +4,17 @@
 // that takes the request but never answers.
 #include "form_fixture.h"
 #include "platform/capture_pause.h"
+#include "tests/support/fake_capture_service.h"
 #include "ui/capture_control.h"
 #include "ui/status_panels.h"
 
 #include <QLabel>
-#include <QLocalServer>
-#include <QLocalSocket>
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimeZone>
 
 using core::link::ServiceState;
 using core::link::ServiceStatus;
-
-namespace {
-
-// Listens where the viewer looks for the service. Each connection's request line is recorded; the reply is
-// `reply` with the request's verb put in for "%1", or nothing when `reply` is empty.
-class FakeService : public QObject {
-public:
-    explicit FakeService(const QString& folder) {
-        server_.listen(folder + QStringLiteral("/TKorvexSvr"));
-        connect(&server_, &QLocalServer::newConnection, this, [this] {
-            while (QLocalSocket* peer = server_.nextPendingConnection()) {
-                peer->setParent(this);
-                connect(peer, &QLocalSocket::readyRead, this, [this, peer] { answer(peer); });
-            }
-        });
-    }
-    bool listening() const { return server_.isListening(); }
-
-    QByteArrayList requests;
-    QByteArray reply = "QNLINK 1 STATUS capturing X11 - -\n";
-
-private:
-    void answer(QLocalSocket* peer) {
-        if (!peer->canReadLine())
-            return;
-        requests << peer->readLine();
-        if (reply.isEmpty())
-            return;
-        peer->write(reply);
-        peer->flush();
-        peer->disconnectFromServer();
-    }
-    QLocalServer server_;
-};
-
-} // namespace
 
 class TestCaptureControl : public QObject {
     Q_OBJECT
@@ -225,6 +188,11 @@ private slots:
             {{ServiceState::Failing, "X11", std::nullopt, std::nullopt, "No screen"},
              "Not capturing: No screen"},
             {{ServiceState::Locked, "X11", std::nullopt, std::nullopt, ""}, "Paused: the screen is locked"},
+            {{ServiceState::Waiting, "Wayland", t - 60, std::nullopt, ""}, "Waiting for the desktop portal…"},
+            {{ServiceState::Waiting, "Wayland", std::nullopt, std::nullopt,
+              "GNOME is asking whether QnView Capture may take screenshots: choose Allow"},
+             "GNOME is asking whether QnView Capture may take screenshots: choose Allow"},
+            {{ServiceState::Unchanged, "X11", t - 18 * 60, std::nullopt, ""}, "Screen unchanged since 14:02"},
         };
         for (const Case& c : cases)
             QCOMPARE(status::CaptureServiceText(c.status, now), QString::fromUtf8(c.text));

@@ -138,7 +138,7 @@ private slots:
             form->SelectNode(Picture(next ? 0 : 1));
             Issue(control);
             QCOMPARE(form->SelectedNode(), Picture(next ? 1 : 0));
-            QCOMPARE(form->FCurrentPicture, form->NodePath(Picture(next ? 1 : 0)));
+            QCOMPARE(form->Picture->currentPath(), form->NodePath(Picture(next ? 1 : 0)));
         } else if (command == "play") {
             Issue(control);
             QCOMPARE(ShowMarks(*form), AllOn);
@@ -157,7 +157,7 @@ private slots:
             const int mode = command == "original size" ? 0 : 1;
             (mode == 0 ? form->BFit : form->BOrg)->click();
             Issue(control);
-            QCOMPARE(int(form->FViewMode), mode);
+            QCOMPARE(int(form->Picture->viewMode()), mode);
             QCOMPARE(form->BOrg->isChecked(), mode == 0);
             QCOMPARE(form->MOrg->isChecked(), mode == 0);
             QCOMPARE(form->PMOrg->isChecked(), mode == 0);
@@ -166,7 +166,7 @@ private slots:
             QCOMPARE(form->PMFit->isChecked(), mode == 1);
             // Chosen again, the mode stays on: no control of it unchecks itself.
             Issue(control);
-            QCOMPARE(int(form->FViewMode), mode);
+            QCOMPARE(int(form->Picture->viewMode()), mode);
             QCOMPARE(form->BOrg->isChecked(), mode == 0);
             QCOMPARE(form->PMOrg->isChecked(), mode == 0);
             QCOMPARE(form->BFit->isChecked(), mode == 1);
@@ -238,11 +238,13 @@ private slots:
                          "MForget15 Forget the last 15 minutes...", "MForget60 Forget the last 60 minutes...",
                          "N10 -", "MTrash Move to &trash...", "N8 -", "Q1 &Exit"}));
         QCOMPARE(items(form->MenuView),
-                 QStringList({"MFind F&ind...", "NFind -", "N5 &Next Log", "N6 &Previous Log",
-                              "MHuandeng P&lay Screen Log [check]", "MSpeed Sp&eed", "N7 -",
-                              "MFullScreen &Full Screen [check]", "N2 -", "MOrg &Original Size [check]",
-                              "MFit &Fixed Size [check]", "N1 - [hidden]", "R1 &Refresh [hidden]",
-                              "C1 &Cleanup [hidden]"}));
+                 QStringList({"MFind F&ind...", "MDaySummary Day S&ummary...", "NFind -",
+                              "MCopyPicture &Copy Picture", "MCopyAllText Copy All &Text",
+                              "MSavePicture &Save Picture As...", "MExport E&xport...", "NTakeOut -",
+                              "N5 &Next Log", "N6 &Previous Log", "MHuandeng P&lay Screen Log [check]",
+                              "MSpeed Sp&eed", "N7 -", "MFullScreen &Full Screen [check]", "N2 -",
+                              "MOrg &Original Size [check]", "MFit &Fixed Size [check]", "N1 - [hidden]",
+                              "R1 &Refresh [hidden]", "C1 &Cleanup [hidden]"}));
         QCOMPARE(items(form->MHelp), QStringList({"MHelpContent &Contents...", "MHomePage &Veyra Home Page",
                                                   "MFeedBack &Feedback", "MBlankB -", "A1 &About..."}));
         QCOMPARE(items(form->PopupMenu1),

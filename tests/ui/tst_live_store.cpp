@@ -124,7 +124,7 @@ private slots:
         const std::string next = TreePaths(Today)[6];
         store->remove(Today + "/" + Capture(5));
         QTRY_COMPARE(Selected(), next);
-        QCOMPARE(form->FCurrentPicture, next);
+        QCOMPARE(form->Picture->currentPath(), next);
         QCOMPARE(form->ActivePageName(), QString(TQnViewForm::PicturePage));
 
         QVERIFY(QDir(TestStore::Native(store->path(Today))).removeRecursively());
@@ -274,7 +274,7 @@ private slots:
     // The status bar: a capture's date and time, pixel and file size, and place in its day; a day and its
     // number of captures after a fill.
     void theStatusBarTellsWhatShows() {
-        QCOMPARE(Panels(*form), QStringList({QString::fromStdString(Today), "24 captures", ""}));
+        QCOMPARE(Panels(*form), QStringList({QString::fromStdString(Today), "24 captures", "", ""}));
         QString duringFill;
         EveryPass during([&] {
             if (form->FLoadingThumbs)

@@ -1,0 +1,24 @@
+#pragma once
+// qnview-capture --export --from "YYYY-MM-DD HH:MM" --to "YYYY-MM-DD HH:MM" --out FILE.mp4: the captures
+// of the stretch, from JPEG files and archived days alike, as one video with each frame's time in its
+// corner, one capture a second.
+#include <QString>
+#include <cstdio>
+
+namespace capture {
+
+// The command line's part of an export, as given.
+struct ExportRequest {
+    QString from, to, out;
+};
+
+// The problem with `request` as a command line (a missing or malformed time, `to` before `from`, no
+// --out); empty when there is none.
+QString ExportRequestProblem(const ExportRequest& request);
+
+// Exports the stretch of `storeFolder` that `request` (free of problems) names, with progress on `err`.
+// Returns the exit status: 0 when the video was written, 1 when the stretch holds no capture or the video
+// cannot be written there (inside the store, a missing folder, a failure, each named on `err`).
+int RunExportVerb(const QString& storeFolder, const ExportRequest& request, std::FILE* err);
+
+} // namespace capture

@@ -1,0 +1,64 @@
+#pragma once
+// The export of a stretch of the screen log: the captures from one moment to another, from JPEG files
+// and archived days alike, written as one video (H.264 in MP4, yuv420p, its index at the front so that
+// browsers play it while it loads), each frame's time drawn into its corner; or as a folder of PNG files.
+// The file or folder is written under a temporary name next to the target and renamed into place when
+// whole, so a target never holds half an export. Runs on a worker thread; progress is reported to a
+// callback that may cancel.
+#include "core/stretch.h"
+
+#include <QImage>
+#include <QString>
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace stretchexport {
+
+enum class Form { Video, PictureFolder };
+
+struct Settings {
+    Form form = Form::Video;
+    core::Pace pace;       // how long each capture shows (video only)
+    bool markTime = true;  // each frame's time in its bottom right corner (video only)
+    int crf = 23;          // H.264 constant quality
+    std::string preset = "veryfast";
+};
+
+// One capture of a stretch: its path (<day folder>/<name>, a JPEG file or a capture of the day's archive)
+// and when it was taken.
+struct Capture {
+    std::string path;
+    core::Moment taken;
+};
+
+// The captures of the store (file-system bytes, with or without a trailing separator) from `from` to `to`,
+// both included, in time order.
+std::vector<Capture> ListStretch(const std::string& storeFolder, core::Moment from, core::Moment to);
+
+// Why `target` cannot be written, for the person: it lies in the store (or is it), or its folder is
+// missing. Empty when it can. Paths are compared with links resolved.
+QString TargetProblem(const QString& storeFolder, const QString& target);
+
+struct Outcome {
+    enum class Status { Done, Cancelled, Failed };
+    Status status = Status::Failed;
+    QString problem; // when Failed
+    std::size_t frames = 0;
+};
+
+// Called after each capture written with the number done and the total; false cancels the export.
+using Progress = std::function<bool(std::size_t done, std::size_t total)>;
+
+// Writes `captures` to `target` (a file for a video, a folder for pictures). A target already there is
+// replaced (a folder only when empty). Nothing is left behind when it fails or is cancelled.
+Outcome Export(const std::vector<Capture>& captures, const QString& target, const Settings& settings,
+               const Progress& progress = {});
+
+// The picture of a capture as it goes into the video: the decoded capture drawn into a frame of
+// `frameSize` (scaled to fit, centred, when its size differs), with `time` in its corner when not empty.
+QImage ComposeFrame(const QImage& capture, QSize frameSize, const QString& time);
+
+} // namespace stretchexport
