@@ -9,8 +9,10 @@
 #  4. a locked screen stops capturing (GNOME: with its screen saver proxy not running); unlocked, it resumes
 #  5. a minute without input (idleMinutes=1) stops capturing; input brings it back
 #  6. the service ends cleanly on SIGTERM, having left no copy of the screen anywhere
-# Keys and pointer moves go through the desktop's own remote input ($DESKTOP_CONTROL). Prints what it
-# measured: the portal's wall time, the service's processor time a capture, when idle and lock took effect.
+# Keys and pointer moves go through the desktop's own remote input ($DESKTOP_CONTROL). Capturing is judged by
+# the service's screenshot requests on the session bus (dbus-monitor), as an unchanged screen is not stored.
+# Prints what it measured: the portal's wall time, the service's processor time a capture, when idle and
+# lock took effect.
 set -eu
 
 qnview=$1
