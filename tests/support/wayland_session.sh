@@ -82,7 +82,9 @@ cat >"$work/bus.conf" <<EOF
 EOF
 # Every argument naming a file (the script, the programs) is run from a copy, and so is the leak
 # suppressions file: the build tree may lie in a folder the unprivileged uid cannot enter (root's home).
-mkdir "$work/stage"
+mkdir "$work/stage" "$work/support"
+# A staged script finds the shell helpers it sources beside it, as ../support/*.sh.
+cp "$(dirname "$0")"/*.sh "$work/support/"
 stage() {
     copy="$work/stage/$(basename "$1")"
     while [ -e "$copy" ]; do copy="$copy.1"; done
