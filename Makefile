@@ -34,7 +34,7 @@ deps:
 # The same on Debian 13, from a machine of another release: a Debian 13 tree made from Debian's registry
 # and kept in /var/cache/qnview/debian13, with a build folder of its own, build/debian13 (tools/debian13).
 test-debian13:
-	tools/debian13 test JOBS=$(JOBS)
+	tools/debian13 test JOBS=$(JOBS) $(if $(CTEST_ARGS),"CTEST_ARGS=$(CTEST_ARGS)")
 
 deb-debian13:
 	tools/debian13 deb JOBS=$(JOBS)
