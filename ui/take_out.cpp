@@ -123,6 +123,26 @@ TakeOut::~TakeOut() {
     cancel_ = true;
     if (worker_.joinable())
         worker_.join();
+    // A Wayland selection ends with the program that offers it (a clipboard manager took its copy when it
+    // was offered); the picture this object still holds is taken back before it goes (see KeepOnWayland).
+    if (OnWayland() && QGuiApplication::clipboard()->ownsClipboard())
+        QGuiApplication::clipboard()->clear();
+}
+
+bool TakeOut::OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The clipboard owns what it is given, but Qt's Wayland clipboard before 6.5 never frees it: there, the
+// picture's data is this object's child, freed with the next copy or with this object. A Qt that frees it
+// itself takes it out of the children as it does.
+void TakeOut::KeepOnWayland(QMimeData* data) {
+    if (!OnWayland())
+        return;
+    for (QMimeData* earlier : findChildren<QMimeData*>(QString(), Qt::FindDirectChildrenOnly))
+        if (earlier != data && earlier != QGuiApplication::clipboard()->mimeData())
+            delete earlier;
+    data->setParent(this);
 }
 
 // ---- Copy and save ---------------------------------------------------------------------------------
@@ -136,6 +156,7 @@ void TakeOut::CopyPicture() {
     data->setImageData(picture); // the desktop's own image types, from Qt
     data->setData(QStringLiteral("image/png"), takeout::PngBytes(picture));
     QGuiApplication::clipboard()->setMimeData(data);
+    KeepOnWayland(data);
 }
 
 void TakeOut::SavePicture() {
