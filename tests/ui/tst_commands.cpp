@@ -238,7 +238,8 @@ private slots:
                          "MForget15 Forget the last 15 minutes...", "MForget60 Forget the last 60 minutes...",
                          "N10 -", "MTrash Move to &trash...", "N8 -", "Q1 &Exit"}));
         QCOMPARE(items(form->MenuView),
-                 QStringList({"MFind F&ind...", "NFind -", "N5 &Next Log", "N6 &Previous Log",
+                 QStringList({"MFind F&ind...", "NFind -", "MCopyPicture &Copy Picture",
+                              "MSavePicture &Save Picture As...", "MExport E&xport...", "NTakeOut -", "N5 &Next Log", "N6 &Previous Log",
                               "MHuandeng P&lay Screen Log [check]", "MSpeed Sp&eed", "N7 -",
                               "MFullScreen &Full Screen [check]", "N2 -", "MOrg &Original Size [check]",
                               "MFit &Fixed Size [check]", "N1 - [hidden]", "R1 &Refresh [hidden]",
