@@ -225,6 +225,10 @@ void TakeOut::startExport(const takeout::ExportChoice& choice) {
     auto* cancel = Named(new QToolButton(progressPanel_), "ExportCancel");
     cancel->setText(tr("Cancel"));
     connect(cancel, &QToolButton::clicked, this, [this] { cancelExport(); });
+    // The status bar is one line of small text high.
+    progress_->setMaximumHeight(bar_->height() - 3);
+    progress_->setFixedWidth(progress_->fontMetrics().horizontalAdvance(tr("Exporting 00000 of 00000")) + 24);
+    cancel->setMaximumHeight(bar_->height() - 3);
     row->addWidget(progress_);
     row->addWidget(cancel);
     bar_->addPermanentWidget(progressPanel_);

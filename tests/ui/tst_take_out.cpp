@@ -5,7 +5,12 @@
 
 #include "ui/take_out.h"
 
+#include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDateTimeEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProgressBar>
@@ -123,6 +128,41 @@ private slots:
         QVERIFY(progress);
         QCOMPARE(progress->value(), 60);
         QCOMPARE(r.errors.size(), 1);
+    }
+
+    // What the Export dialog gives back: the stretch, the form, the pace and the time mark as chosen.
+    void exportDialogChoices() {
+        takeout::ExportChoice proposed;
+        proposed.from = {20574, 0};
+        proposed.to = {20574, 86399};
+        proposed.target = QStringLiteral("/tmp/day.mp4");
+        takeout::ExportDialog dialog(proposed, nullptr);
+        takeout::ExportChoice c = dialog.choice();
+        QCOMPARE(core::MomentText(c.from), std::string("2026-05-01 00:00:00"));
+        QCOMPARE(core::MomentText(c.to), std::string("2026-05-01 23:59:59"));
+        QCOMPARE(c.settings.form, stretchexport::Form::Video);
+        QCOMPARE(c.settings.pace, (core::Pace{false, 1000}));
+        QVERIFY(c.settings.markTime);
+        dialog.Pace->setCurrentIndex(dialog.Pace->findText(QStringLiteral("As recorded")));
+        dialog.Form->setCurrentIndex(1);
+        QVERIFY(!dialog.Pace->isEnabled());
+        dialog.To->setDateTime(QDateTime(QDate(2026, 5, 2), QTime(9, 30)));
+        c = dialog.choice();
+        QCOMPARE(c.settings.form, stretchexport::Form::PictureFolder);
+        QVERIFY(c.settings.pace.asRecorded);
+        QCOMPARE(core::MomentText(c.to), std::string("2026-05-02 09:30:00"));
+        // Refused while the target is empty or the stretch ends before it starts.
+        dialog.Target->clear();
+        dialog.accept();
+        QVERIFY(!dialog.Problem->isHidden());
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        dialog.Target->setText(QStringLiteral("/tmp/pictures"));
+        dialog.To->setDateTime(QDateTime(QDate(2026, 4, 30), QTime(9, 30)));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Rejected));
+        dialog.To->setDateTime(QDateTime(QDate(2026, 5, 1), QTime(9, 30)));
+        dialog.accept();
+        QCOMPARE(dialog.result(), int(QDialog::Accepted));
     }
 };
 
