@@ -2,7 +2,6 @@
 
 #include "ui/named.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -62,8 +61,9 @@ ExportDialog::ExportDialog(const ExportChoice& proposed, QWidget* parent) : QDia
         Pace->addItem(PaceText(ms), ms);
     const int pace = proposed.settings.pace.asRecorded ? 0 : proposed.settings.pace.msPerCapture;
     Pace->setCurrentIndex(std::max(0, Pace->findData(pace)));
-    MarkTime = Named(new QCheckBox(tr("Each capture's &time in its corner"), this), "ExportMarkTime");
-    MarkTime->setChecked(proposed.settings.markTime);
+    MarkTime = Named(new QComboBox(this), "ExportMarkTime");
+    MarkTime->addItems({tr("In the corner of each picture"), tr("As subtitles"), tr("Not shown")});
+    MarkTime->setCurrentIndex(int(proposed.settings.mark));
     Problem = Named(new QLabel(this), "ExportProblem");
     Problem->setWordWrap(true);
     Problem->hide();
@@ -72,7 +72,7 @@ ExportDialog::ExportDialog(const ExportChoice& proposed, QWidget* parent) : QDia
     form->addRow(tr("T&o:"), To);
     form->addRow(tr("&As:"), Form);
     form->addRow(tr("&Pace:"), Pace);
-    form->addRow(QString(), MarkTime);
+    form->addRow(tr("&Time:"), MarkTime);
     form->addRow(Problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("&Export"));
@@ -93,7 +93,7 @@ ExportChoice ExportDialog::choice() const {
     c.settings.form = Form->currentIndex() == 0 ? stretchexport::Form::Video : stretchexport::Form::PictureFolder;
     const int pace = Pace->currentData().toInt();
     c.settings.pace = pace == 0 ? core::Pace{true, 1000} : core::Pace{false, pace};
-    c.settings.markTime = MarkTime->isChecked();
+    c.settings.mark = stretchexport::TimeMark(MarkTime->currentIndex());
     return c;
 }
 

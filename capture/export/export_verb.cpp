@@ -66,8 +66,10 @@ int RunExportVerb(const QString& storeFolder, const ExportRequest& request, std:
         Print(err, QStringLiteral("qnview-capture: no captures from %1 to %2.\n").arg(request.from, request.to));
         return 1;
     }
-    const stretchexport::Outcome outcome =
-        stretchexport::Export(captures, target, stretchexport::Settings{}, ProgressOn(err));
+    stretchexport::Settings settings;
+    if (request.subtitles)
+        settings.mark = stretchexport::TimeMark::Subtitle;
+    const stretchexport::Outcome outcome = stretchexport::Export(captures, target, settings, ProgressOn(err));
     if (outcome.status != stretchexport::Outcome::Status::Done) {
         Print(err, QStringLiteral("qnview-capture: %1\n").arg(outcome.problem));
         return 1;

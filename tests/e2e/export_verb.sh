@@ -45,6 +45,7 @@ done <<'TABLE'
 0|10|2026-05-01 08:00|2026-05-01 09:00|out/archived.mp4|
 0|20|2026-05-01 08:05|2026-05-03 08:04|out/three-days.mp4|
 0|1|2026-05-03 08:09|2026-05-03 08:09|out/one.mp4|
+0|3|2026-05-02 08:00|2026-05-02 08:02|out/subtitled.mp4|--subtitles
 1|-|2026-05-03 10:00|2026-05-03 11:00|out/nothing.mp4|
 1|-|2026-05-03 08:00|2026-05-03 09:00|missing/folder.mp4|
 1|-|2026-05-03 08:00|2026-05-03 09:00|scrnsav/2026-05-03/inside.mp4|
@@ -60,7 +61,12 @@ status=0
 "$service" --from "2026-05-03 08:00" --store "$store" 2>/dev/null || status=$?
 [ "$status" = 2 ] || fail "--from without --export: status $status"
 # Nothing but the videos asked for, and nothing in the store.
-[ "$(ls -A "$work/out" | tr '\n' ' ')" = "archived.mp4 one.mp4 three-days.mp4 today.mp4 " ] ||
+# --subtitles: one subtitle a frame, each the capture's time.
+subtitles=$(ffprobe -v error -select_streams s:0 -show_entries stream=codec_name -of csv=p=0 "$work/out/subtitled.mp4")
+[ "$subtitles" = mov_text ] || fail "no mov_text subtitle track: '$subtitles'"
+ffmpeg -v error -i "$work/out/subtitled.mp4" -map 0:s:0 -f srt - >"$work/times.srt" || fail "the subtitles cannot be read"
+[ "$(grep -c '2026-05-02 08:0[0-2]:00' "$work/times.srt")" = 3 ] || fail "the subtitles: $(cat "$work/times.srt")"
+[ "$(ls -A "$work/out" | tr '\n' ' ')" = "archived.mp4 one.mp4 subtitled.mp4 three-days.mp4 today.mp4 " ] ||
     fail "the out folder holds $(ls -A "$work/out")"
 [ -z "$(find "$store" -name '*.mp4' -o -name '.*.mp4.*')" ] || fail "something was written into the store"
 echo "PASS (export verb)"

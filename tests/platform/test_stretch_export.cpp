@@ -104,6 +104,24 @@ TEST_F(StretchExport, AVideoPlayableWhileItLoadsOwnerOnlyAndNothingBeside) {
     EXPECT_EQ(outFolder(), QStringList{QStringLiteral("day.mp4")});
 }
 
+TEST_F(StretchExport, TheTimeAsASubtitleTrackOnlyWhenAsked) {
+    for (const auto mark : {stretchexport::TimeMark::Subtitle, stretchexport::TimeMark::Drawn,
+                            stretchexport::TimeMark::None}) {
+        stretchexport::Settings settings;
+        settings.mark = mark;
+        const QString target = out("marked.mp4");
+        const stretchexport::Outcome outcome = stretchexport::Export(captures_, target, settings);
+        ASSERT_EQ(outcome.status, stretchexport::Outcome::Status::Done) << outcome.problem.toStdString();
+        QFile video(target);
+        ASSERT_TRUE(video.open(QIODevice::ReadOnly));
+        const QByteArray bytes = video.readAll();
+        // MP4 names its text tracks' samples tx3g; each holds the time as text.
+        EXPECT_EQ(bytes.contains("tx3g"), mark == stretchexport::TimeMark::Subtitle) << int(mark);
+        EXPECT_EQ(bytes.count("2026-05-01 08:0"), mark == stretchexport::TimeMark::Subtitle ? 3 : 0) << int(mark);
+        QFile::remove(target);
+    }
+}
+
 TEST_F(StretchExport, CancelledOrFailedLeavesNothing) {
     std::vector<stretchexport::Capture> missing = captures_;
     missing[1].path += ".gone";

@@ -142,8 +142,10 @@ private slots:
         QCOMPARE(core::MomentText(c.to), std::string("2026-05-01 23:59:59"));
         QCOMPARE(c.settings.form, stretchexport::Form::Video);
         QCOMPARE(c.settings.pace, (core::Pace{false, 1000}));
-        QVERIFY(c.settings.markTime);
+        QCOMPARE(c.settings.mark, stretchexport::TimeMark::Drawn);
         dialog.Pace->setCurrentIndex(dialog.Pace->findText(QStringLiteral("As recorded")));
+        dialog.MarkTime->setCurrentIndex(1);
+        QCOMPARE(dialog.choice().settings.mark, stretchexport::TimeMark::Subtitle);
         dialog.Form->setCurrentIndex(1);
         QVERIFY(!dialog.Pace->isEnabled());
         dialog.To->setDateTime(QDateTime(QDate(2026, 5, 2), QTime(9, 30)));
