@@ -1,6 +1,7 @@
-// bench_export: a stretch of 8 hours at one capture a minute (480 generated 1920 x 1080 captures, mkstore, a calm
-// desktop where only the window in front changes) exported as the viewer and qnview-capture --export do it: H.264 in MP4, one capture a second, each
-// frame's time drawn in. Prints, against the target of at most 0.5 s of processor time a capture:
+// bench_export: a stretch of 8 hours at one capture a minute (480 generated 1920 x 1080 captures, mkstore, a
+// calm desktop where only the window in front changes) exported as the viewer and qnview-capture --export do
+// it: H.264 in MP4, one capture a second, each frame's time drawn in. Prints, against the target of at most
+// 0.5 s of processor time a capture:
 //   - the reference: a full JPEG decode of the same captures, measured in this run;
 //   - the export from the JPEG files, per capture and as a ratio to the reference;
 //   - the export of the same stretch once its day is archived (frames from the day's video), the same way.
@@ -85,9 +86,9 @@ int main(int argc, char* argv[]) {
         else if (std::strcmp(argv[i], "--busy") == 0)
             calm = false;
     const char* day = "2024-05-01";
-    const std::string generated =
-        GeneratedDay("/tmp/qnview-bench-export-" + std::string(calm ? "calm-" : "busy-") + std::to_string(count), day,
-                     count, calm, 60);
+    const std::string generated = GeneratedDay(
+        "/tmp/qnview-bench-export-" + std::string(calm ? "calm-" : "busy-") + std::to_string(count), day,
+        count, calm, 60);
     if (generated.empty()) {
         std::fprintf(stderr, "bench_export: mkstore failed\n");
         return 1;
@@ -102,9 +103,10 @@ int main(int argc, char* argv[]) {
                 calm ? "calm" : "busy", settings.preset.c_str());
     std::printf("reference: full JPEG decode %.4f s CPU per capture\n", decode);
     const double fromJpeg = ExportCpuPerCapture(jpegs, out + QStringLiteral("/jpeg.mp4"), settings);
-    std::printf("export from JPEG: %.4f s CPU per capture = %.1f x the decode (target <= 0.5 s): %s; video %.1f MB\n",
-                fromJpeg, fromJpeg / decode, Verdict(fromJpeg <= 0.5),
-                QFileInfo(out + QStringLiteral("/jpeg.mp4")).size() / 1e6);
+    std::printf(
+        "export from JPEG: %.4f s CPU per capture = %.1f x the decode (target <= 0.5 s): %s; video %.1f MB\n",
+        fromJpeg, fromJpeg / decode, Verdict(fromJpeg <= 0.5),
+        QFileInfo(out + QStringLiteral("/jpeg.mp4")).size() / 1e6);
 
     const std::string workStore = "/tmp/qnview-bench-export-work/";
     const std::string archivedDay = CopyDay(generated + day, workStore + day);
@@ -116,7 +118,8 @@ int main(int argc, char* argv[]) {
     archive::CloseArchives();
     const std::vector<stretchexport::Capture> frames = stretchexport::ListStretch(workStore, from, to);
     const double fromArchive = ExportCpuPerCapture(frames, out + QStringLiteral("/archive.mp4"), settings);
-    std::printf("export from the archived day: %.4f s CPU per capture = %.1f x the decode (target <= 0.5 s): %s\n",
-                fromArchive, fromArchive / decode, Verdict(fromArchive <= 0.5));
+    std::printf(
+        "export from the archived day: %.4f s CPU per capture = %.1f x the decode (target <= 0.5 s): %s\n",
+        fromArchive, fromArchive / decode, Verdict(fromArchive <= 0.5));
     return fromJpeg <= 0.5 && fromArchive <= 0.5 ? 0 : 1;
 }

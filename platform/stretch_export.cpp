@@ -119,10 +119,14 @@ private:
         subtitles_.p->time_base = AVRational{1, 1000};
         static const char header[] =
             "[Script Info]\r\nScriptType: v4.00+\r\nPlayResX: 384\r\nPlayResY: 288\r\n\r\n[V4+ Styles]\r\n"
-            "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, Bold, Italic, "
-            "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, MarginL, "
-            "MarginR, MarginV, Encoding\r\nStyle: Default,Sans,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,"
-            "3,10,10,10,0\r\n\r\n[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, MarginV, "
+            "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
+            "Bold, Italic, "
+            "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+            "MarginL, "
+            "MarginR, MarginV, Encoding\r\nStyle: "
+            "Default,Sans,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,"
+            "3,10,10,10,0\r\n\r\n[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
+            "MarginV, "
             "Effect, Text\r\n";
         subtitles_.p->subtitle_header = static_cast<std::uint8_t*>(av_memdup(header, sizeof header));
         subtitles_.p->subtitle_header_size = int(sizeof header - 1);
@@ -195,9 +199,11 @@ bool MoveIntoPlace(const QString& part, const QString& target) {
 Outcome WriteVideo(const std::vector<Capture>& captures, const QString& target, const Settings& settings,
                    const Progress& progress) {
     const QFileInfo info(target);
-    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
     if (!part.open())
-        return Failed(QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
+        return Failed(
+            QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
     part.close();
     std::vector<core::StretchCapture> timed;
     for (const Capture& capture : captures)
@@ -208,7 +214,8 @@ Outcome WriteVideo(const std::vector<Capture>& captures, const QString& target, 
         const QImage picture = DecodeCapture(captures[i].path);
         if (!video) {
             frameSize = CodedSize(picture.size());
-            video.emplace(Bytes(part.fileName()), frameSize, settings, core::FrameTimesOf(timed, settings.pace));
+            video.emplace(Bytes(part.fileName()), frameSize, settings,
+                          core::FrameTimesOf(timed, settings.pace));
         }
         const QString time = TimeText(captures[i].taken);
         video->add(ComposeFrame(picture, frameSize, settings.mark == TimeMark::Drawn ? time : QString()), i);
@@ -226,9 +233,11 @@ Outcome WriteVideo(const std::vector<Capture>& captures, const QString& target, 
 
 Outcome WritePictures(const std::vector<Capture>& captures, const QString& target, const Progress& progress) {
     const QFileInfo info(target);
-    QTemporaryDir part(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryDir part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                       QStringLiteral(".XXXXXX"));
     if (!part.isValid())
-        return Failed(QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
+        return Failed(
+            QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
     for (std::size_t i = 0; i < captures.size(); ++i) {
         const QString file = part.filePath(PictureName(captures[i]));
         if (!DecodeCapture(captures[i].path).save(file, "PNG"))
@@ -237,7 +246,8 @@ Outcome WritePictures(const std::vector<Capture>& captures, const QString& targe
             return Cancelled(i + 1);
     }
     if (!MoveIntoPlace(part.path(), target))
-        return Failed(QStringLiteral("Cannot put the pictures in place as %1 (a folder there must be empty)").arg(target));
+        return Failed(QStringLiteral("Cannot put the pictures in place as %1 (a folder there must be empty)")
+                          .arg(target));
     part.setAutoRemove(false);
     return Outcome{Outcome::Status::Done, {}, captures.size()};
 }
@@ -281,7 +291,8 @@ QString TargetProblem(const QString& storeFolder, const QString& target) {
     const QFileInfo info(target);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     if (info.fileName().isEmpty() || folder.isEmpty())
-        return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath()));
+        return QStringLiteral("The folder %1 does not exist.")
+            .arg(QDir::toNativeSeparators(info.absolutePath()));
     const QString store = QFileInfo(storeFolder).canonicalFilePath();
     const QString placed = QDir(folder).filePath(info.fileName());
     const QString resolved = info.exists() ? info.canonicalFilePath() : placed;
@@ -317,7 +328,8 @@ QImage ComposeFrame(const QImage& capture, QSize frameSize, const QString& time)
         QPainter painter(&frame);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize fitted = capture.size().scaled(frameSize, Qt::KeepAspectRatio);
-        const QPoint corner((frameSize.width() - fitted.width()) / 2, (frameSize.height() - fitted.height()) / 2);
+        const QPoint corner((frameSize.width() - fitted.width()) / 2,
+                            (frameSize.height() - fitted.height()) / 2);
         painter.drawImage(QRect(corner, fitted), capture);
     }
     if (!time.isEmpty())

@@ -26,9 +26,9 @@ enum class TimeMark { Drawn, Subtitle, None };
 
 struct Settings {
     Form form = Form::Video;
-    core::Pace pace;       // how long each capture shows (video only)
+    core::Pace pace;                 // how long each capture shows (video only)
     TimeMark mark = TimeMark::Drawn; // video only
-    int crf = 23;          // H.264 constant quality
+    int crf = 23;                    // H.264 constant quality
     std::string preset = "veryfast";
 };
 

@@ -37,7 +37,8 @@ QDateTimeEdit* MomentEdit(QWidget* parent, const char* name, core::Moment moment
 QString PaceText(int ms) {
     if (ms == 0)
         return ExportDialog::tr("As recorded");
-    return ms == 1000 ? ExportDialog::tr("1 s a capture") : ExportDialog::tr("%1 s a capture").arg(ms / 1000.0);
+    return ms == 1000 ? ExportDialog::tr("1 s a capture")
+                      : ExportDialog::tr("%1 s a capture").arg(ms / 1000.0);
 }
 
 } // namespace
@@ -90,7 +91,8 @@ ExportChoice ExportDialog::choice() const {
     c.from = MomentOf(From->dateTime());
     c.to = MomentOf(To->dateTime());
     c.target = Target->text().trimmed();
-    c.settings.form = Form->currentIndex() == 0 ? stretchexport::Form::Video : stretchexport::Form::PictureFolder;
+    c.settings.form =
+        Form->currentIndex() == 0 ? stretchexport::Form::Video : stretchexport::Form::PictureFolder;
     const int pace = Pace->currentData().toInt();
     c.settings.pace = pace == 0 ? core::Pace{true, 1000} : core::Pace{false, pace};
     c.settings.mark = stretchexport::TimeMark(MarkTime->currentIndex());
@@ -110,18 +112,25 @@ void ExportDialog::accept() {
         QDialog::accept();
 }
 
-// The pace and the time mark belong to a video; pictures are named by their time.
+// The pace and the time mark belong to a video; pictures are named by their time. The target's name follows
+// the form: a video's ends in .mp4, a folder's has no suffix.
 void ExportDialog::followForm() {
     const bool video = Form->currentIndex() == 0;
     Pace->setEnabled(video);
     MarkTime->setEnabled(video);
+    const QString target = Target->text();
+    const bool mp4 = target.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive);
+    if (video && !mp4 && !target.isEmpty())
+        Target->setText(target + QStringLiteral(".mp4"));
+    else if (!video && mp4)
+        Target->setText(target.chopped(4));
 }
 
 void ExportDialog::browse() {
-    const QString chosen = Form->currentIndex() == 0
-                               ? QFileDialog::getSaveFileName(this, tr("Export to"), Target->text(),
-                                                              tr("MP4 video (*.mp4)"))
-                               : QFileDialog::getSaveFileName(this, tr("Export into the new folder"), Target->text());
+    const QString chosen =
+        Form->currentIndex() == 0
+            ? QFileDialog::getSaveFileName(this, tr("Export to"), Target->text(), tr("MP4 video (*.mp4)"))
+            : QFileDialog::getSaveFileName(this, tr("Export into the new folder"), Target->text());
     if (!chosen.isEmpty())
         Target->setText(chosen);
 }

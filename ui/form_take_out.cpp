@@ -15,8 +15,10 @@ void TQnViewForm::ConnectTakeOutCommands() {
                            [this](const QString& message) { FServices.showError(this, message); });
     TakeOuts->currentCapture = [this] { return CaptureToTakeOut(); };
     TakeOuts->currentDay = [this] { return DayToExport(); };
-    connect(TakeOuts->copyPicture(), &QAction::triggered, this, [this] { Guarded([&] { TakeOuts->CopyPicture(); }); });
-    connect(TakeOuts->savePicture(), &QAction::triggered, this, [this] { Guarded([&] { TakeOuts->SavePicture(); }); });
+    connect(TakeOuts->copyPicture(), &QAction::triggered, this,
+            [this] { Guarded([&] { TakeOuts->CopyPicture(); }); });
+    connect(TakeOuts->savePicture(), &QAction::triggered, this,
+            [this] { Guarded([&] { TakeOuts->SavePicture(); }); });
     connect(TakeOuts->exportStretch(), &QAction::triggered, this,
             [this] { Guarded([&] { TakeOuts->ExportStretch(); }); });
 }

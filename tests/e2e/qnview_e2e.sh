@@ -195,11 +195,13 @@ find_in_viewer() {
 . "$(dirname "$0")/../support/picture_checks.sh"
 
 # Ctrl+C on the window, then the clipboard's PNG into file $1 (at most 10 s for it to be offered). The
-# clipboard is first given other content, so that only this copy can answer.
+# clipboard is first given other content, so that only this copy can answer (xclip, owning it, answers any
+# type with its text: what comes back must be a PNG).
 copy_picture() {
     echo before | xclip -selection clipboard
     press_key ctrl+c
-    timeout 10 sh -c "until xclip -selection clipboard -t image/png -o >'$1' 2>/dev/null; do sleep 0.1; done" ||
+    png="[ \"\$(head -c 8 '$1' | od -An -tx1 | tr -d ' \\n')\" = 89504e470d0a1a0a ]"
+    timeout 10 sh -c "until xclip -selection clipboard -t image/png -o >'$1' 2>/dev/null && $png; do sleep 0.1; done" ||
         fail "no PNG on the clipboard after Ctrl+C"
 }
 

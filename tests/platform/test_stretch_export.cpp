@@ -40,7 +40,9 @@ protected:
     }
 
     QString store() const { return root_.path() + QStringLiteral("/scrnsav"); }
-    QString out(const char* name = "") const { return root_.path() + QStringLiteral("/out/") + QLatin1String(name); }
+    QString out(const char* name = "") const {
+        return root_.path() + QStringLiteral("/out/") + QLatin1String(name);
+    }
     QStringList outFolder() const {
         return QDir(out()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     }
@@ -78,12 +80,13 @@ TEST_F(StretchExport, NeverWritesInsideTheStore) {
         const char* target; // under the temporary folder
         bool refused;
     } const cases[] = {
-        {"/scrnsav/2026-05-01/x.mp4", true}, {"/scrnsav/x.mp4", true},     {"/scrnsav", true},
+        {"/scrnsav/2026-05-01/x.mp4", true}, {"/scrnsav/x.mp4", true},        {"/scrnsav", true},
         {"/link-to-store/x.mp4", true},      {"/out/../scrnsav/x.mp4", true}, {"/out/x.mp4", false},
         {"/scrnsav-other/x.mp4", false},     {"/missing/x.mp4", true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(!stretchexport::TargetProblem(store(), root_.path() + QLatin1String(c.target)).isEmpty(), c.refused)
+        EXPECT_EQ(!stretchexport::TargetProblem(store(), root_.path() + QLatin1String(c.target)).isEmpty(),
+                  c.refused)
             << c.target;
 }
 
@@ -96,17 +99,20 @@ TEST_F(StretchExport, AVideoPlayableWhileItLoadsOwnerOnlyAndNothingBeside) {
     const std::vector<std::string> boxes = Boxes(video.readAll());
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(boxes.front(), "ftyp");
-    const auto moov = std::find(boxes.begin(), boxes.end(), "moov"), mdat = std::find(boxes.begin(), boxes.end(), "mdat");
+    const auto moov = std::find(boxes.begin(), boxes.end(), "moov"),
+               mdat = std::find(boxes.begin(), boxes.end(), "mdat");
     ASSERT_NE(moov, boxes.end());
     ASSERT_NE(mdat, boxes.end());
     EXPECT_LT(moov, mdat) << "the index is not at the front";
-    EXPECT_EQ(video.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther), 0);
+    EXPECT_EQ(video.permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              0);
     EXPECT_EQ(outFolder(), QStringList{QStringLiteral("day.mp4")});
 }
 
 TEST_F(StretchExport, TheTimeAsASubtitleTrackOnlyWhenAsked) {
-    for (const auto mark : {stretchexport::TimeMark::Subtitle, stretchexport::TimeMark::Drawn,
-                            stretchexport::TimeMark::None}) {
+    for (const auto mark :
+         {stretchexport::TimeMark::Subtitle, stretchexport::TimeMark::Drawn, stretchexport::TimeMark::None}) {
         stretchexport::Settings settings;
         settings.mark = mark;
         const QString target = out("marked.mp4");
@@ -117,7 +123,8 @@ TEST_F(StretchExport, TheTimeAsASubtitleTrackOnlyWhenAsked) {
         const QByteArray bytes = video.readAll();
         // MP4 names its text tracks' samples tx3g; each holds the time as text.
         EXPECT_EQ(bytes.contains("tx3g"), mark == stretchexport::TimeMark::Subtitle) << int(mark);
-        EXPECT_EQ(bytes.count("2026-05-01 08:0"), mark == stretchexport::TimeMark::Subtitle ? 3 : 0) << int(mark);
+        EXPECT_EQ(bytes.count("2026-05-01 08:0"), mark == stretchexport::TimeMark::Subtitle ? 3 : 0)
+            << int(mark);
         QFile::remove(target);
     }
 }
@@ -132,10 +139,12 @@ TEST_F(StretchExport, CancelledOrFailedLeavesNothing) {
         std::size_t cancelAt; // 0: never
         stretchexport::Outcome::Status expected;
     } const cases[] = {
-        {"video cancelled", stretchexport::Form::Video, captures_, 2, stretchexport::Outcome::Status::Cancelled},
+        {"video cancelled", stretchexport::Form::Video, captures_, 2,
+         stretchexport::Outcome::Status::Cancelled},
         {"pictures cancelled", stretchexport::Form::PictureFolder, captures_, 2,
          stretchexport::Outcome::Status::Cancelled},
-        {"video of a capture gone", stretchexport::Form::Video, missing, 0, stretchexport::Outcome::Status::Failed},
+        {"video of a capture gone", stretchexport::Form::Video, missing, 0,
+         stretchexport::Outcome::Status::Failed},
         {"pictures of a capture gone", stretchexport::Form::PictureFolder, missing, 0,
          stretchexport::Outcome::Status::Failed},
         {"no captures", stretchexport::Form::Video, {}, 0, stretchexport::Outcome::Status::Failed},
@@ -144,9 +153,11 @@ TEST_F(StretchExport, CancelledOrFailedLeavesNothing) {
         stretchexport::Settings settings;
         settings.form = c.form;
         const auto progress = [&c](std::size_t done, std::size_t) { return done != c.cancelAt; };
-        const stretchexport::Outcome outcome = stretchexport::Export(c.captures, out("x"), settings, progress);
+        const stretchexport::Outcome outcome =
+            stretchexport::Export(c.captures, out("x"), settings, progress);
         EXPECT_EQ(outcome.status, c.expected) << c.what;
-        EXPECT_EQ(outcome.status == stretchexport::Outcome::Status::Failed, !outcome.problem.isEmpty()) << c.what;
+        EXPECT_EQ(outcome.status == stretchexport::Outcome::Status::Failed, !outcome.problem.isEmpty())
+            << c.what;
         EXPECT_EQ(outFolder(), QStringList()) << c.what;
     }
 }

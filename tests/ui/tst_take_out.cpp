@@ -9,9 +9,9 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDateTimeEdit>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QGuiApplication>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QSignalSpy>
@@ -23,7 +23,8 @@ class TakeOutTest : public QObject {
     // A store of one day, "2026-05-01", with `count` captures a minute apart from 08:00.
     static void Fill(const TestStore& store, int count, QSize size = {64, 48}) {
         for (int i = 0; i < count; ++i)
-            store.addCapture("2026-05-01/" + QTime(8, 0).addSecs(60 * i).toString("HH-mm-ss").toStdString() + ".jpg",
+            store.addCapture("2026-05-01/" + QTime(8, 0).addSecs(60 * i).toString("HH-mm-ss").toStdString() +
+                                 ".jpg",
                              size.width(), size.height());
     }
 
@@ -150,6 +151,7 @@ private slots:
         QVERIFY(!dialog.Pace->isEnabled());
         dialog.To->setDateTime(QDateTime(QDate(2026, 5, 2), QTime(9, 30)));
         c = dialog.choice();
+        QCOMPARE(c.target, QStringLiteral("/tmp/day")); // a folder's name
         QCOMPARE(c.settings.form, stretchexport::Form::PictureFolder);
         QVERIFY(c.settings.pace.asRecorded);
         QCOMPARE(core::MomentText(c.to), std::string("2026-05-02 09:30:00"));
