@@ -1,12 +1,15 @@
 #!/bin/sh
-# The capture service under a window manager that names the window in front (run under xvfb-run): with
-# a window whose title holds one of the excluded words in front, no capture is taken and the log names
-# the word; with another window in front, capturing goes on.
-#   exclude_windows.sh QNVIEW_CAPTURE XWINDOW
+# The capture service with a window whose title holds one of the excluded words in front: no capture is
+# taken and the log names the word; with another window in front, capturing goes on. One run per way the
+# window in front is known:
+#   exclude_windows.sh x11 QNVIEW_CAPTURE XWINDOW       under xvfb-run, with openbox as window manager
+#   exclude_windows.sh sway QNVIEW_CAPTURE TEXT_WINDOW  under tests/support/wayland_session.sh (the desktop
+#                                                       portal takes the pictures)
 set -eu
 
-capture=$1
-xwindow=$2
+way=$1
+capture=$2
+window=$3
 
 work=$(cd "$(mktemp -d)" && pwd -P)
 pids=""
@@ -17,37 +20,60 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL ($way): $*" >&2
     [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log" >&2
     exit 1
 }
 
-export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11 DBUS_SESSION_BUS_ADDRESS=disabled:
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Korvex"
+case $way in
+x11)
+    export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
+    export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11 DBUS_SESSION_BUS_ADDRESS=disabled:
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$HOME"
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids="$pids $!"
+    ;;
+sway) ;; # the session's own environment
+*) fail "unknown way" ;;
+esac
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/Korvex"
 printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\nexcludeWindows=Incognito, Secret Ledger\n' \
     >"$XDG_CONFIG_HOME/Korvex/qnview-capture.conf"
 store="$work/store"
-
-openbox --sm-disable >/dev/null 2>&1 &
-pids="$pids $!"
 
 captures() {
     find "$store" -name '*.jpg' 2>/dev/null | wc -l
 }
 
-# open TITLE: opens a window and waits (at most 20 s) until the window manager has it in front, asking
-# for it as a task bar does while the window manager is still starting.
+# The title of the window in front, as the desktop's own tools tell it.
+front_title() {
+    case $way in
+    x11) xdotool getactivewindow getwindowname 2>/dev/null ;;
+    sway) swaymsg -t get_tree | tr ',' '\n' |
+        awk '/"focused": true/ { f = 1 } f && /"name":/ { sub(/.*"name": "/, ""); sub(/"$/, ""); print; exit }' ;;
+    esac
+}
+
+# Asks the desktop to bring the window titled $1 to the front, as a task bar does.
+bring_to_front() {
+    case $way in
+    x11) xdotool search --name "^$1\$" windowactivate >/dev/null 2>&1 || true ;;
+    sway) swaymsg "[title=\"^$1\$\"] focus" >/dev/null 2>&1 || true ;;
+    esac
+}
+
+# open_window TITLE: opens a window and waits (at most 20 s) until the desktop has it in front.
 open_window() {
-    "$xwindow" "$1" demo &
+    "$window" "$1" demo &
     pids="$pids $!"
     i=0
-    until [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; do
+    until [ "$(front_title)" = "$1" ]; do
         i=$((i + 1))
         [ "$i" -lt 100 ] || fail "\"$1\" never came to the front"
         sleep 0.2
-        xdotool search --name "^$1\$" windowactivate >/dev/null 2>&1 || true
+        bring_to_front "$1"
     done
 }
 
