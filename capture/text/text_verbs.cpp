@@ -87,9 +87,11 @@ int RunSearchVerb(const QString& storeFolder, const QString& typed, std::FILE* o
     const QDir store(storeFolder);
     int hits = 0;
     for (const textindex::Hit& hit : index->search(typed, -1)) {
-        Print(out,
-              QStringLiteral("%1\t%2\t%3\n")
-                  .arg(QDir::toNativeSeparators(store.absoluteFilePath(hit.capture)), hit.when, hit.text));
+        const QString matched =
+            hit.matched == textindex::Matched::Title ? QStringLiteral("title") : QStringLiteral("text");
+        Print(out, QStringLiteral("%1\t%2\t%3\t%4\n")
+                       .arg(QDir::toNativeSeparators(store.absoluteFilePath(hit.capture)), hit.when, matched,
+                            hit.text));
         ++hits;
     }
     return hits > 0 ? 0 : 1;

@@ -11,8 +11,8 @@ namespace capture {
 // exit status: 0 when done, 1 when the index or the recogniser cannot be used.
 int RunIndexVerb(const QString& storeFolder, const QString& languages, std::FILE* err);
 
-// Prints every line of the index holding the words of `typed`, newest first, one a line:
-// path TAB yyyy-MM-dd HH:MM:SS TAB text. Returns 0 with hits, 1 without, 2 when there is no index to search.
+// Prints every line and window title of the index holding the words of `typed`, newest first, one a line:
+// path TAB yyyy-MM-dd HH:MM:SS TAB text or title (what matched) TAB the line or the title. Returns 0 with hits, 1 without, 2 when there is no index to search.
 int RunSearchVerb(const QString& storeFolder, const QString& typed, std::FILE* out, std::FILE* err);
 
 } // namespace capture

@@ -54,6 +54,8 @@ TEST(CaptureKey, OrdersCapturesByDayTimeAndRepeat) {
         EXPECT_LT(Key(ordered[i - 1]), Key(ordered[i])) << ordered[i];
     EXPECT_EQ(textindex::CaptureTime(Key("2026-03-04/05-06-07_02.jpg")),
               QStringLiteral("2026-03-04 05:06:07"));
+    for (const char* path : ordered)
+        EXPECT_EQ(textindex::CapturePath(Key(path)), QString::fromLatin1(path));
     for (const char* other :
          {"2026-01-01/24-00-00.jpg", "2026-13-01/00-00-00.jpg", "2026-01-01/x.jpg", "2026-01-01/00-00-00.JPG",
           "a/2026-01-01/00-00-00.jpg", "2026-01-01/00-00-00_1.jpg"})
@@ -268,6 +270,168 @@ TEST(TextIndex, AnIndexOfTheLayoutBeforeKeepsItsLines) {
         EXPECT_EQ(Found(*index, typed), QStringList{QStringLiteral("2026-05-01 10:00:00|written before")})
             << typed;
     EXPECT_TRUE(TextIndex::Open(store.path(), TextIndex::Access::ReadOnly));
+}
+
+// A title's hits and lines' hits, as "when|T or L|text".
+QStringList FoundWithKind(TextIndex& index, const char* typed, int limit = 100) {
+    QStringList found;
+    for (const textindex::Hit& h : index.search(QString::fromUtf8(typed), limit))
+        found << h.when + (h.matched == textindex::Matched::Title ? QStringLiteral("|T|") : QStringLiteral("|L|")) +
+                     h.text;
+    return found;
+}
+
+qint64 RowCount(const QString& storeFolder, const char* table) {
+    sqlite3* db = nullptr;
+    sqlite3_open_v2(QFile::encodeName(textindex::IndexPath(storeFolder)).constData(), &db, SQLITE_OPEN_READONLY,
+                    nullptr);
+    sqlite3_stmt* s = nullptr;
+    sqlite3_prepare_v2(db, (QByteArray("SELECT count(*) FROM ") + table).constData(), -1, &s, nullptr);
+    const qint64 count = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int64(s, 0) : -1;
+    sqlite3_finalize(s);
+    sqlite3_close(db);
+    return count;
+}
+
+// Every byte of the index's files, lower case.
+QByteArray IndexBytes(const QString& storeFolder) {
+    QByteArray bytes;
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        QFile file(textindex::IndexPath(storeFolder) + QLatin1String(suffix));
+        if (file.open(QIODevice::ReadOnly))
+            bytes += file.readAll();
+    }
+    return bytes.toLower();
+}
+
+// A day of windows: mail for two captures, an editor, mail again, and a capture of the next day.
+struct WindowDay {
+    QTemporaryDir store;
+    std::unique_ptr<TextIndex> index = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite);
+    const std::vector<std::pair<const char*, textindex::Window>> windows = {
+        {"2026-05-01/10-00-00.jpg", {QStringLiteral("mailer"), QStringLiteral("Inbox - Quarterly report")}},
+        {"2026-05-01/10-00-05.jpg", {QStringLiteral("mailer"), QStringLiteral("Inbox - Quarterly report")}},
+        {"2026-05-01/10-00-10.jpg", {QStringLiteral("editor"), QStringLiteral("report.txt")}},
+        {"2026-05-01/10-00-15.jpg", {QStringLiteral("mailer"), QStringLiteral("Inbox - Quarterly report")}},
+        {"2026-05-02/09-00-00.jpg", {QStringLiteral("mailer"), QStringLiteral("Inbox - Quarterly report")}},
+    };
+    WindowDay() {
+        for (const auto& [path, window] : windows)
+            index->recordWindow(Key(path), window.app, window.title);
+    }
+};
+
+TEST(TextIndex, WindowsAreRecordedPerCaptureWithEachNameOnce) {
+    WindowDay day;
+    TextIndex& index = *day.index;
+    EXPECT_EQ(RowCount(day.store.path(), "window_names"), 2);
+    EXPECT_EQ(index.windowOf(Key("2026-05-01/10-00-10.jpg")), day.windows[2].second);
+    EXPECT_FALSE(index.windowOf(Key("2026-05-01/10-00-01.jpg")));
+
+    std::vector<textindex::CaptureWindow> expected;
+    for (std::size_t i = 0; i < 4; ++i)
+        expected.push_back({Key(day.windows[i].first), day.windows[i].second});
+    EXPECT_EQ(index.windowsOfDay(QDate(2026, 5, 1)), expected);
+    EXPECT_EQ(index.days(), (std::vector<QDate>{QDate(2026, 5, 1), QDate(2026, 5, 2)}));
+
+    // A window recorded again replaces the one before; the name no capture has any more goes. A capture
+    // with neither application nor title records nothing.
+    index.recordWindow(Key("2026-05-01/10-00-10.jpg"), QStringLiteral("mailer"), QStringLiteral("Drafts"));
+    index.recordWindow(Key("2026-05-01/10-00-20.jpg"), {}, {});
+    EXPECT_EQ(index.windowOf(Key("2026-05-01/10-00-10.jpg"))->title, QStringLiteral("Drafts"));
+    EXPECT_FALSE(index.windowOf(Key("2026-05-01/10-00-20.jpg")));
+    EXPECT_EQ(RowCount(day.store.path(), "window_names"), 2);
+    EXPECT_TRUE(Found(index, "report.txt").isEmpty());
+
+    // A reader sees what the writer recorded.
+    auto reader = TextIndex::Open(day.store.path(), TextIndex::Access::ReadOnly);
+    ASSERT_TRUE(reader);
+    EXPECT_EQ(reader->windowsOfDay(QDate(2026, 5, 2)).size(), 1u);
+}
+
+TEST(TextIndex, TitlesAreFoundOncePerStretchBesideTheLines) {
+    WindowDay day;
+    RecordScreen(*day.index, "2026-05-01/10-00-05.jpg", {}, {Line("quarterly figures attached", 10)});
+    const std::pair<const char*, QStringList> cases[] = {
+        // Each stretch of a day in the mail window once, on its first capture, and the next day's anew;
+        // lines and titles newest first together.
+        {"quarterly",
+         {QStringLiteral("2026-05-02 09:00:00|T|Inbox - Quarterly report"),
+          QStringLiteral("2026-05-01 10:00:15|T|Inbox - Quarterly report"),
+          QStringLiteral("2026-05-01 10:00:05|L|quarterly figures attached"),
+          QStringLiteral("2026-05-01 10:00:00|T|Inbox - Quarterly report")}},
+        {"REP", {QStringLiteral("2026-05-02 09:00:00|T|Inbox - Quarterly report"),
+                 QStringLiteral("2026-05-01 10:00:15|T|Inbox - Quarterly report"),
+                 QStringLiteral("2026-05-01 10:00:10|T|report.txt"),
+                 QStringLiteral("2026-05-01 10:00:00|T|Inbox - Quarterly report")}},
+        {"report.txt", {QStringLiteral("2026-05-01 10:00:10|T|report.txt")}},
+        {"figures", {QStringLiteral("2026-05-01 10:00:05|L|quarterly figures attached")}},
+        {"mailer", {}}, // the application is not searched, only the title
+        {"inbox figures", {}},
+        {"\" OR *", {}},
+    };
+    for (const auto& [typed, expected] : cases)
+        EXPECT_EQ(FoundWithKind(*day.index, typed), expected) << typed;
+    EXPECT_EQ(FoundWithKind(*day.index, "quarterly", 2), QStringList(cases[0].second.mid(0, 2)));
+
+    const std::vector<textindex::Hit> hits = day.index->search(QStringLiteral("report.txt"), 10);
+    ASSERT_EQ(hits.size(), 1u);
+    EXPECT_EQ(hits[0].capture, QStringLiteral("2026-05-01/10-00-10.jpg"));
+    EXPECT_EQ(hits[0].app, QStringLiteral("editor"));
+}
+
+TEST(TextIndex, ForgettingAndDroppingADayTakeTheWindowsWithThem) {
+    WindowDay day;
+    // The editor was in front only within the forgotten span; the mail window also outside it.
+    const textindex::Forgotten forgotten =
+        day.index->forget({Key("2026-05-01/10-00-05.jpg"), Key("2026-05-01/10-00-10.jpg")});
+    EXPECT_EQ(forgotten.windows, 2);
+    EXPECT_FALSE(day.index->windowOf(Key("2026-05-01/10-00-10.jpg")));
+    EXPECT_TRUE(day.index->windowOf(Key("2026-05-01/10-00-15.jpg")));
+    EXPECT_TRUE(Found(*day.index, "report.txt").isEmpty());
+    EXPECT_EQ(RowCount(day.store.path(), "window_names"), 1);
+    EXPECT_FALSE(IndexBytes(day.store.path()).contains("report.txt"));
+    // The mail window's captures before and after the span are one stretch now; the next day's another.
+    EXPECT_EQ(FoundWithKind(*day.index, "quarterly").size(), 2);
+
+    day.index->dropDay(QDate(2026, 5, 1));
+    EXPECT_TRUE(day.index->windowsOfDay(QDate(2026, 5, 1)).empty());
+    EXPECT_EQ(day.index->windowsOfDay(QDate(2026, 5, 2)).size(), 1u);
+    EXPECT_EQ(day.index->days(), std::vector<QDate>{QDate(2026, 5, 2)});
+    day.index->dropDay(QDate(2026, 5, 2));
+    EXPECT_EQ(RowCount(day.store.path(), "window_names"), 0);
+    EXPECT_TRUE(Found(*day.index, "inbox").isEmpty());
+}
+
+// An index written before windows were recorded is read as it is, and its writer adds the window tables
+// with its lines kept.
+TEST(TextIndex, AnIndexWithoutWindowsOpensAndGainsThem) {
+    QTemporaryDir store;
+    RecordScreen(*TextIndex::Open(store.path(), TextIndex::Access::ReadWrite), "2026-05-01/10-00-00.jpg", {},
+                 {Line("kept line", 10)});
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(textindex::IndexPath(store.path())).constData(), &db);
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE window_titles; DROP TABLE windows; DROP TABLE window_names", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+
+    QString problem;
+    auto reader = TextIndex::Open(store.path(), TextIndex::Access::ReadOnly, &problem);
+    ASSERT_TRUE(reader) << problem.toStdString();
+    EXPECT_FALSE(reader->windowOf(Key("2026-05-01/10-00-00.jpg")));
+    EXPECT_TRUE(reader->windowsOfDay(QDate(2026, 5, 1)).empty());
+    EXPECT_EQ(Found(*reader, "kept"), QStringList{QStringLiteral("2026-05-01 10:00:00|kept line")});
+    EXPECT_EQ(reader->days(), std::vector<QDate>{QDate(2026, 5, 1)});
+
+    auto writer = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite, &problem);
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(writer->recognised(Key("2026-05-01/10-00-00.jpg")));
+    writer->recordWindow(Key("2026-05-01/10-00-00.jpg"), QStringLiteral("term"), QStringLiteral("kept shell"));
+    // The reader opened before the tables were there sees them now.
+    EXPECT_EQ(FoundWithKind(*reader, "kept"), (QStringList{QStringLiteral("2026-05-01 10:00:00|L|kept line"),
+                                                           QStringLiteral("2026-05-01 10:00:00|T|kept shell")}));
 }
 
 TEST(TextIndex, ADamagedFileIsReportedAndRebuilt) {

@@ -119,6 +119,10 @@ Options ParseOptions(const QCoreApplication& app) {
               "Draw screens of real words (DejaVu fonts, desktop sizes) that change a few lines from one "
               "capture to the next, and list the words drawn on each capture in FILE: path TAB words.",
               "FILE"),
+        Value("windows",
+              "Record the window in front at each capture in the store's text index, from FILE: one window "
+              "a line, application TAB title TAB number of captures; each day goes through them in turn.",
+              "FILE"),
     });
     p.process(app);
 
@@ -140,6 +144,9 @@ Options ParseOptions(const QCoreApplication& app) {
     s.wordsFile = QFile::encodeName(p.value(QStringLiteral("text"))).toStdString();
     if (!s.wordsFile.empty() && (o.mode != Mode::Store || s.zeroBytes))
         Bad(QStringLiteral("--text is for the ordinary store only"));
+    s.windowsFile = QFile::encodeName(p.value(QStringLiteral("windows"))).toStdString();
+    if (!s.windowsFile.empty() && o.mode != Mode::Store)
+        Bad(QStringLiteral("--windows is for the ordinary store only"));
     o.samplesFolder = QFile::encodeName(p.value(QStringLiteral("samples"))).toStdString();
     return o;
 }

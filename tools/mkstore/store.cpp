@@ -2,6 +2,7 @@
 
 #include "platform/jpeg_writer.h"
 #include "platform/shortdate.h"
+#include "platform/text_index.h"
 #include "tools/mkstore/screen.h"
 #include "tools/mkstore/text_screen.h"
 
@@ -103,6 +104,75 @@ StoreTotals WriteTextDays(const StoreRequest& request, const std::vector<Path>& 
     return {(long long)(folders.size() * times.size()), bytes.load()};
 }
 
+struct FrontWindow {
+    QString app, title;
+    int captures = 1;
+};
+
+std::vector<FrontWindow> ReadWindows(const Path& file) {
+    QFile f(QFile::decodeName(QByteArray::fromStdString(file)));
+    if (!f.open(QIODevice::ReadOnly))
+        throw std::runtime_error("cannot read the windows file " + file);
+    std::vector<FrontWindow> windows;
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const QStringList fields = line.split(QLatin1Char('\t'));
+        bool ok = false;
+        const int captures = fields.size() == 3 ? fields[2].toInt(&ok) : 0;
+        if (!ok || captures < 1)
+            throw std::runtime_error("a line of the windows file is not application TAB title TAB captures: " +
+                                     line.toStdString());
+        windows.push_back({fields[0], fields[1], captures});
+    }
+    if (windows.empty())
+        throw std::runtime_error("the windows file lists no window");
+    return windows;
+}
+
+// Records the window in front at each capture of each day in the store's text index.
+void WriteWindows(const StoreRequest& request, const std::vector<int>& times) {
+    const std::vector<FrontWindow> windows = ReadWindows(request.windowsFile);
+    QString problem;
+    const auto index = textindex::TextIndex::Open(QFile::decodeName(QByteArray::fromStdString(request.out)),
+                                                  textindex::TextIndex::Access::ReadWrite, &problem);
+    if (!index)
+        throw std::runtime_error("cannot open the text index: " + problem.toStdString());
+    for (int d = 0; d < request.days; ++d) {
+        const QString day = ShortDateString(request.today.addDays(-d)) + QLatin1Char('/');
+        std::size_t w = 0;
+        int left = windows[0].captures;
+        for (int t : times) {
+            if (left == 0) {
+                w = (w + 1) % windows.size();
+                left = windows[w].captures;
+            }
+            --left;
+            const std::optional<qint64> key = textindex::CaptureKey(day + QString::fromStdString(CaptureName(t)));
+            if (key)
+                index->recordWindow(*key, windows[w].app, windows[w].title);
+        }
+    }
+}
+
+StoreTotals WriteCaptures(const StoreRequest& request, const std::vector<Path>& folders,
+                          const std::vector<int>& times) {
+    const long long count = (long long)folders.size() * (long long)times.size();
+    if (request.zeroBytes) {
+        WriteEmptyDays(folders, times);
+        return {count, 0};
+    }
+    if (!request.wordsFile.empty())
+        return WriteTextDays(request, folders, times);
+    std::atomic<long long> bytes{0};
+    RunEverywhere(size_t(count), [&](std::size_t i) {
+        const std::size_t d = i / times.size(), k = i % times.size();
+        const std::int64_t day = request.today.addDays(-qint64(d)).toJulianDay();
+        const QByteArray jpeg = EncodeCapture(request.look, day, int(k), times[k]);
+        WriteWhole(Join(folders[d], CaptureName(times[k])), jpeg.constData(), size_t(jpeg.size()));
+        bytes += jpeg.size();
+    });
+    return {count, bytes.load()};
+}
+
 } // namespace
 
 std::vector<int> CaptureTimes(int startSeconds, int interval, int count) {
@@ -141,22 +211,10 @@ QByteArray EncodeCapture(const CaptureLook& look, std::int64_t day, int index, i
 StoreTotals WriteStore(const StoreRequest& request) {
     const std::vector<Path> folders = MakeDayFolders(request);
     const std::vector<int> times = CaptureTimes(request.startSeconds, request.interval, request.captures);
-    const long long count = (long long)folders.size() * (long long)times.size();
-    if (request.zeroBytes) {
-        WriteEmptyDays(folders, times);
-        return {count, 0};
-    }
-    if (!request.wordsFile.empty())
-        return WriteTextDays(request, folders, times);
-    std::atomic<long long> bytes{0};
-    RunEverywhere(size_t(count), [&](std::size_t i) {
-        const std::size_t d = i / times.size(), k = i % times.size();
-        const std::int64_t day = request.today.addDays(-qint64(d)).toJulianDay();
-        const QByteArray jpeg = EncodeCapture(request.look, day, int(k), times[k]);
-        WriteWhole(Join(folders[d], CaptureName(times[k])), jpeg.constData(), size_t(jpeg.size()));
-        bytes += jpeg.size();
-    });
-    return {count, bytes.load()};
+    const StoreTotals totals = WriteCaptures(request, folders, times);
+    if (!request.windowsFile.empty())
+        WriteWindows(request, times);
+    return totals;
 }
 
 } // namespace mkstore

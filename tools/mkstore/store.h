@@ -29,6 +29,11 @@ struct StoreRequest {
     // When set, the captures are screens of real words (see text_screen.h) and this file lists the words
     // drawn on each: one line a capture, its path in the store TAB its words separated by spaces.
     Path wordsFile;
+    // When set, the application and title of the window in front at each capture are written into the
+    // store's text index from this file: one window a line, application TAB title TAB number of captures.
+    // Each day's captures go through the windows in turn, the first so many in the first window, and so
+    // on, starting again at the first after the last.
+    Path windowsFile;
 };
 
 struct StoreTotals {
