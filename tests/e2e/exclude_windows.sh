@@ -1,7 +1,7 @@
 #!/bin/sh
 # The capture service with a window whose title holds one of the excluded words in front: no capture is
-# taken and the log names the word; with another window in front, capturing goes on. One run per way the
-# window in front is known:
+# taken and the log names the word; with another window in front, capturing goes on and each capture
+# records that window, whose title --search then finds. One run per way the window in front is known:
 #   exclude_windows.sh x11 QNVIEW_CAPTURE XWINDOW       under xvfb-run, with openbox as window manager
 #   exclude_windows.sh sway QNVIEW_CAPTURE TEXT_WINDOW  under tests/support/wayland_session.sh (the desktop
 #                                                       portal takes the pictures)
@@ -93,4 +93,13 @@ until [ "$(captures)" -gt 0 ]; do
     sleep 0.5
 done
 grep -q "Capturing again" "$work/log" || fail "the end of the exclusion is not logged"
+# The window goes into the index beside the capture, on the recognition thread.
+i=0
+until "$capture" --store "$store" --search "Plain Editor" >"$work/found" 2>&1 &&
+    grep -q "	title	Plain Editor\$" "$work/found"; do
+    i=$((i + 1))
+    [ "$i" -lt 40 ] || fail "the capture's window title is not found: $(cat "$work/found")"
+    sleep 0.5
+done
+"$capture" --store "$store" --search "Secret" >"$work/found" 2>&1 && fail "an excluded window is in the index"
 echo PASS
