@@ -6,11 +6,13 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QPushButton;
 class QSpinBox;
 
 namespace capture {
@@ -30,6 +32,9 @@ public:
     void setStoreNotice(const QString& notice);
     // Why windows cannot be kept out of the log on this desktop; empty when they can.
     void setExclusionsUnavailable(const QString& why);
+    // A button labelled `offer` under that reason, which runs `turnOn` and shows what it says in the
+    // reason's place (GNOME: turning the Shell extension on); no button when `offer` is empty.
+    void setTurnOn(const QString& offer, std::function<QString()> turnOn);
     // The service's state as the tray's tooltip says it.
     void setState(const QString& state);
     // How the screen is read and how idle time is known in this session.
@@ -48,6 +53,8 @@ private:
     QListWidget* languages_;
     QLineEdit* excludeWindows_;
     QLabel* exclusionsUnavailable_;
+    QPushButton* turnOn_;
+    std::function<QString()> turnOnAction_;
     QLabel* storeNotice_;
     QLabel* store_;
     QLabel* state_;

@@ -5,6 +5,12 @@
 #   exclude_windows.sh x11 QNVIEW_CAPTURE XWINDOW       under xvfb-run, with openbox as window manager
 #   exclude_windows.sh sway QNVIEW_CAPTURE TEXT_WINDOW  under tests/support/wayland_session.sh (the desktop
 #                                                       portal takes the pictures)
+#   exclude_windows.sh kde QNVIEW_CAPTURE TEXT_WINDOW   under tests/support/kde_session.sh: the service's KWin
+#                                                       script, unloaded when the service ends
+#   exclude_windows.sh gnome QNVIEW_CAPTURE TEXT_WINDOW under tests/support/gnome_session.sh with the GNOME
+#                                                       Shell extension turned on (GNOME_SESSION_EXTENSION)
+# sway and GNOME say which window is in front by themselves (swaymsg; GNOME through the extension's own
+# answer); on KDE a new window is taken to come to the front.
 set -eu
 
 way=$1
@@ -34,7 +40,7 @@ x11)
     openbox --sm-disable >/dev/null 2>&1 &
     pids="$pids $!"
     ;;
-sway) ;; # the session's own environment
+sway | kde | gnome) ;; # the session's own environment
 *) fail "unknown way" ;;
 esac
 export XDG_CONFIG_HOME="$work/config"
@@ -42,6 +48,7 @@ mkdir -p "$XDG_CONFIG_HOME/Korvex"
 printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\nexcludeWindows=Incognito, Secret Ledger\n' \
     >"$XDG_CONFIG_HOME/Korvex/qnview-capture.conf"
 store="$work/store"
+opened=""
 
 captures() {
     find "$store" -name '*.jpg' 2>/dev/null | wc -l
@@ -53,6 +60,9 @@ front_title() {
     x11) xdotool getactivewindow getwindowname 2>/dev/null ;;
     sway) swaymsg -t get_tree | tr ',' '\n' |
         awk '/"focused": true/ { f = 1 } f && /"name":/ { sub(/.*"name": "/, ""); sub(/"$/, ""); print; exit }' ;;
+    gnome) gdbus call --session --dest org.gnome.Shell --object-path /com/example/QnView/FrontWindow \
+        --method com.example.QnView.FrontWindow.Get 2>/dev/null | sed -n "s/^('[^']*', '\(.*\)')\$/\1/p" ;;
+    kde) echo "$opened" ;;
     esac
 }
 
@@ -68,6 +78,10 @@ bring_to_front() {
 open_window() {
     "$window" "$1" demo &
     pids="$pids $!"
+    if [ "$way" = kde ]; then
+        sleep 3 # mapped and activated
+        opened=$1
+    fi
     i=0
     until [ "$(front_title)" = "$1" ]; do
         i=$((i + 1))
@@ -79,7 +93,8 @@ open_window() {
 
 open_window "Secret ledger - Notes"
 "$capture" --store "$store" 2>"$work/log" &
-pids="$pids $!"
+service_pid=$!
+pids="$pids $service_pid"
 # Three capture times (every 5 s) with the excluded window in front.
 sleep 16
 [ "$(captures)" -eq 0 ] || fail "$(captures) captures taken with an excluded window in front"
@@ -102,4 +117,11 @@ until "$capture" --store "$store" --search "Plain Editor" >"$work/found" 2>&1 &&
     sleep 0.5
 done
 "$capture" --store "$store" --search "Secret" >"$work/found" 2>&1 && fail "an excluded window is in the index"
+if [ "$way" = kde ]; then
+    kill "$service_pid"
+    wait "$service_pid" || fail "the service did not end cleanly"
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.isScriptLoaded qnview-capture-front-window | grep -q false ||
+        fail "the KWin script is still loaded after the service ended"
+fi
 echo PASS
