@@ -41,7 +41,7 @@ class TilePictureQueue {
 public:
     struct Result {
         // The file as loaded (compressed data and header). Kept only for the last file, which ends the fill
-        // in ViewJpeg; the others are dropped as soon as they are decoded.
+        // in the viewer's picture object; the others are dropped as soon as they are decoded.
         std::optional<TJPEGImage> file;
         // What the tile keeps: null when nothing decoded (or nothing was to be done).
         TilePicture picture;

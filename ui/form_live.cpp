@@ -5,6 +5,7 @@
 #include "platform/video_archive.h"
 #include "ui/catalogue_model.h"
 #include "ui/live_store.h"
+#include "ui/picture_page.h"
 #include "ui/qnviewform.h"
 #include "ui/status_panels.h"
 #include "ui/thumbnail_page.h"
@@ -177,13 +178,11 @@ QString TQnViewForm::TrashQuestion(const QModelIndex& node) const {
 void TQnViewForm::ShowPictureStatus(const QModelIndex& node) {
     const core::NodeRef ref = TreeNodes->nodeOf(node);
     const core::Catalogue& catalogue = TreeNodes->catalogue();
-    FStatus->show(status::PictureTexts(Decoded(catalogue.dayName(std::size_t(ref.day))),
-                                       node.data().toString(), ref.capture,
-                                       int(catalogue.captureCount(std::size_t(ref.day))), ViewJpeg->Width(),
-                                       ViewJpeg->Height(),
-                                       ViewJpeg->archived() ? ViewJpeg->archivedBytes()
-                                                            : QFileInfo(Decoded(NodePath(node))).size(),
-                                       ViewJpeg->archived()));
+    const TJPEGImage& jpeg = *Picture->jpeg();
+    FStatus->show(status::PictureTexts(
+        Decoded(catalogue.dayName(std::size_t(ref.day))), node.data().toString(), ref.capture,
+        int(catalogue.captureCount(std::size_t(ref.day))), jpeg.Width(), jpeg.Height(),
+        jpeg.archived() ? jpeg.archivedBytes() : QFileInfo(Decoded(NodePath(node))).size(), jpeg.archived()));
 }
 
 void TQnViewForm::ShowDayStatus(const QModelIndex& day) {

@@ -5,6 +5,7 @@
 #include "ui/align_layout.h"
 #include "ui/catalogue_model.h"
 #include "ui/named.h"
+#include "ui/picture_page.h"
 #include "ui/qnviewform.h"
 
 #include <QAction>
@@ -91,12 +92,12 @@ std::size_t TQnViewForm::SelectedTreePosition() const {
 }
 
 void TQnViewForm::BNextClick() {
-    FSteppingBack = false;
+    Picture->setSteppingBack(false);
     SelectTreePosition(core::NextStep(TreeNodes->catalogue().levels(), SelectedTreePosition()));
 }
 
 void TQnViewForm::BPrevClick() {
-    FSteppingBack = true;
+    Picture->setSteppingBack(true);
     SelectTreePosition(core::PrevStep(TreeNodes->catalogue().levels(), SelectedTreePosition()));
 }
 
@@ -214,7 +215,7 @@ void TQnViewForm::FullScreenSwitched(bool on) {
 // client's row 0 is the screen's row 0, where the top-row reveal can reach it.
 void TQnViewForm::EnterFullScreen() {
     if (MFit->isChecked()) {
-        FViewMode = OriginalSize;
+        Picture->setViewMode(::PicturePage::OriginalSize);
         RedrawCurrentPicture();
     }
     SaveWindowBounds();
@@ -254,7 +255,7 @@ void TQnViewForm::LeaveFullScreen() {
     TimerFs->setEnabled(false);
     TimerhideFsp->setEnabled(false);
     if (MFit->isChecked()) {
-        FViewMode = FixedSize;
+        Picture->setViewMode(::PicturePage::FixedSize);
         // Lay the bars and panes out now, so the redraw fits the page as it will show.
         FormClient->layout()->activate();
         RedrawCurrentPicture();
@@ -284,8 +285,8 @@ void TQnViewForm::ShowActive() {
 }
 
 void TQnViewForm::RedrawCurrentPicture() {
-    if (!FCurrentPicture.empty() && ActivePageName() == QLatin1String(PicturePage))
-        ShowPicture(FCurrentPicture);
+    if (!Picture->currentPath().empty() && ActivePageName() == QLatin1String(PicturePage))
+        ShowPicture(Picture->currentPath());
 }
 
 void TQnViewForm::TimerFsTimer() {

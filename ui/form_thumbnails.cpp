@@ -1,5 +1,6 @@
 // The thumbnail page: one tile per capture of one day in ScrollBox1.
 #include "ui/catalogue_model.h"
+#include "ui/picture_page.h"
 #include "ui/qnviewform.h"
 #include "ui/thumbnail_fill.h"
 #include "ui/thumbnail_page.h"
@@ -38,7 +39,7 @@ void TQnViewForm::DirectoryChange(const std::string& dir) {
     FreeTiles();
     FillErrors errors;
     try {
-        Thumbs->fill(dir, errors, ViewJpeg.get());
+        Thumbs->fill(dir, errors, Picture->jpeg());
     } catch (...) {
         FLoadingThumbs = false;
         throw;

@@ -2,8 +2,8 @@
 // TQnViewForm: the main window. One class, split over files by concern:
 //   form_layout.cpp      the component tree, sizes, timers, creation and close
 //   form_catalogue.cpp   the catalogue tree: scan, today's day, selection changes
-//   form_picture.cpp     the picture page: display modes, drawing, panning
-//   form_thumbnails.cpp  the thumbnail page
+//   form_picture.cpp     the picture page's handlers, forwarded to PicturePage (ui/picture_page.h)
+//   form_thumbnails.cpp  the thumbnail page's handlers, forwarded to ThumbnailPage (ui/thumbnail_page.h)
 //   form_review.cpp      slide show and full screen
 //   form_live.cpp        the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status bar
 //   form_find.cpp        Find: the text seen on the screen
@@ -16,7 +16,7 @@
 #include "platform/text_index.h"
 #include "platform/ttimer.h"
 #include "ui/image_lists.h"
-#include "ui/picture_prefetch.h"
+#include "ui/picture_page.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -102,8 +102,6 @@ public:
     static constexpr const char* EmptyStoreCaption = "Information";
     static constexpr const char* ThumbPage = "thumbview";
     static constexpr const char* PicturePage = "picview";
-    static constexpr int SurfaceWidth = 2000, SurfaceHeight = 1500;
-    static constexpr int PictureMargin = 20;
 
     // Creates the components, then runs FormCreate. When the store is empty the prompt runs here and the
     // form ends the program (ProgramEnded() is then true and the window must never be shown).
@@ -160,18 +158,11 @@ public:
 
     // The catalogue tree's nodes.
     CatalogueModel* TreeNodes = nullptr;
-    // The one shared JPEG picture object; FormCreate creates it, FormClose frees it.
-    std::unique_ptr<TJPEGImage> ViewJpeg;
 
     // ---- Form state -------------------------------------------------------------------------------
     QPersistentModelIndex FCurrentDay; // the day whose captures fill the thumbnail page
-    std::string FCurrentPicture;       // the capture last shown without error
-    enum ViewMode : std::uint8_t { OriginalSize = 0, FixedSize = 1 };
-    std::uint8_t FViewMode = 0;  // the display mode in force
-    bool FLoadingThumbs = false; // true while DirectoryChange fills the thumbnail page
-    bool FLayingOut = false;     // true while ScrollBox1Resize lays the tiles out
-    bool FDragging = false;
-    std::int32_t FDragX = 0, FDragY = 0, FDragScrollX = 0, FDragScrollY = 0;
+    bool FLoadingThumbs = false;       // true while DirectoryChange fills the thumbnail page
+    bool FLayingOut = false;           // true while ScrollBox1Resize lays the tiles out
     std::int32_t FSavedLeft = 0, FSavedWidth = 0, FSavedTop = 0, FSavedHeight = 0;
 
     // ---- Creation and close (form_layout.cpp) -----------------------------------------------------
@@ -183,7 +174,7 @@ public:
     QWidget* TileParent() const;
     void FreeTiles();
     // Processes pending messages in the middle of a fill. Returns false once the window has closed:
-    // the fill must then stop at once, since the close has freed the tiles and ViewJpeg.
+    // the fill must then stop at once, since the close has freed the tiles and the picture object.
     bool ProcessMessagesDuringFill();
 
     // ---- Catalogue tree (form_catalogue.cpp) ------------------------------------------------------
@@ -198,9 +189,12 @@ public:
     int NodeLevel(const QModelIndex& node) const;
 
     // ---- Picture page (form_picture.cpp) ----------------------------------------------------------
+    // The capture shown, its picture object, the display mode, panning, the prefetch and the words found;
+    // owned by ScrollBox2. The handlers below forward to it.
+    ::PicturePage* Picture = nullptr;
+    // Shows the picture page and the capture at `path` on it, follows it on the timeline and decodes ahead.
     void ShowPicture(const std::string& path);
     void ShowPreview(const std::string& path);
-    std::optional<core::Rect> CalcPictureRect(const TJPEGImage& picture) const;
     void BOrgClick();
     void BFitClick();
     void Panel8Resize();
@@ -208,9 +202,9 @@ public:
     void ImagePicMouseMove(Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicMouseUp(Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int X, int Y);
     void ImagePicDblClick();
-    // Checks MOrg or MFit from FViewMode; their pop-up items and buttons follow.
+    // Checks MOrg or MFit from the page's view mode; their pop-up items and buttons follow.
     void SetViewModeControls();
-    void ChooseViewMode(std::uint8_t mode);
+    void ChooseViewMode(::PicturePage::ViewMode mode);
 
     // ---- Thumbnail page (form_thumbnails.cpp) -----------------------------------------------------
     void DirectoryChange(const std::string& dir);
@@ -267,7 +261,7 @@ public:
     void SaveWindowBounds();
     void RestoreWindowBounds();
     void ShowActive();
-    // ShowPicture(FCurrentPicture) when there is one and the picture page shows.
+    // ShowPicture of the capture shown when there is one and the picture page shows.
     void RedrawCurrentPicture();
 
     // ---- Commands (form_commands.cpp) -------------------------------------------------------------
@@ -317,14 +311,11 @@ public:
     QAction* MFind = nullptr;       // Review > Find..., Ctrl+F
     QAction* ActFindNext = nullptr; // F3
     QAction* ActFindPrev = nullptr; // Shift+F3
-    std::string FFoundPicture;      // the capture of the hit chosen last
-    std::vector<QRect> FFoundBoxes; // its words found, in capture pixels
     void CreateFindCommands();
     void ConnectFindCommands();
     void MFindClick();
     void ShowFoundCapture(const textindex::Hit& hit);
     QModelIndex NodeOfCapture(const QString& relative) const;
-    void DrawFoundWords();
 
     // ---- Playing a day (form_film.cpp) -----------------------------------------------------------
     ShowSpeedMenu* Speed = nullptr; // Review > Speed: the slide show's period
@@ -333,17 +324,15 @@ public:
     QAction* ActPrevDay = nullptr;
     QAction* ActNextDay = nullptr;
     TTimeline* Timeline = nullptr; // over the bottom of the picture page while the pointer is near
-    std::unique_ptr<PicturePrefetch> Prefetch;
-    bool FSteppingBack = false; // the last step was Previous: decode the capture before ahead
-    int FTimelineDay = -1;      // the day the timeline shows
+    int FTimelineDay = -1;         // the day the timeline shows
 
     void CreateFilmCommands();
     void ConnectFilmCommands();
     void DayStepClick(core::DayMove move);
     void FocusPicturePage();
-    std::optional<PicturePrefetch::Fitted> LoadPicture(const std::string& path);
-    std::optional<PicturePrefetch::FitArea> FitAreaAhead() const;
     void DecodeAhead();
+    // The capture a step forward (or back) from the selection would show; empty when none.
+    std::string CaptureAhead(bool back) const;
     void FollowOnTimeline();
     void TimelineChosen(int capture, bool final);
     void RevealTimeline(int y);
@@ -407,6 +396,7 @@ private:
     void CreateToolBar();
     void CreatePanes();
     void CreatePages();
+    void CreatePicturePage();
     void CreateStatusBar();
     void CreateMenus();
     void CreateTimers();
@@ -414,10 +404,6 @@ private:
     void CentreOnScreen();
 
     void EmptyStorePrompt();
-    void DrawPicture(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted = nullptr);
-    static void DecodeOffGuiThread(TJPEGImage& picture);
-    void DrawFramedLayout(TJPEGImage& picture, const PicturePrefetch::Fitted* fitted);
-    void DrawOriginalSize(TJPEGImage& picture, int width, int height);
     void ReportException(const char* message) noexcept;
     void Trace(const QByteArray& line) const;
 

@@ -195,6 +195,11 @@ if [ "$portal" -eq 1 ]; then
 fi
 
 export QT_QPA_PLATFORM=wayland
+# Qt's Wayland platform loads Mesa's EGL driver, which libEGL unloads before exit: only a full unwind lets
+# a leak report inside it reach its suppression (tests/lsan.supp) instead of ending in an unknown module.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+    export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
+fi
 status=0
 $drop "$@" || status=$?
 exit "$status"

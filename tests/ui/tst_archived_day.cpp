@@ -100,8 +100,8 @@ private slots:
         QTest::keyClick(form->ScrollBox2, Qt::Key(key));
         QCOMPARE(form->TreeNodes->nodeOf(form->SelectedNode()), (core::NodeRef{day, capture}));
         QCOMPARE(form->ActivePageName(), QString::fromLatin1(TQnViewForm::PicturePage));
-        QCOMPARE(form->ViewJpeg->bitmap(), Decoded(form->FCurrentPicture));
-        QCOMPARE(form->ViewJpeg->archived(), day == 0);
+        QCOMPARE(form->Picture->jpeg()->bitmap(), Decoded(form->Picture->currentPath()));
+        QCOMPARE(form->Picture->jpeg()->archived(), day == 0);
         QCOMPARE(Panels(*form).contains(QStringLiteral(" archived")), day == 0);
         QVERIFY2(recorder.errors.isEmpty(), qPrintable(recorder.errors.join(u'\n')));
     }
@@ -124,7 +124,7 @@ private slots:
         QCOMPARE(form->TreeNodes->catalogue().captureCount(0), std::size_t(4));
         form->SelectNode(NodeAt(*form, 0, 0));
         QVERIFY2(recorder.errors.isEmpty(), qPrintable(recorder.errors.join(u'\n')));
-        QCOMPARE(form->ViewJpeg->bitmap().size(), QSize(160, 96));
+        QCOMPARE(form->Picture->jpeg()->bitmap().size(), QSize(160, 96));
         form->SelectNode(NodeAt(*form, 0, 3));
         QVERIFY(QTest::qWaitFor([&] { return !recorder.errors.isEmpty(); }, 5000));
         QVERIFY2(recorder.errors.join(u'\n').contains(QStringLiteral("archive.mkv")), qPrintable(recorder.errors.join(u'\n')));

@@ -183,7 +183,7 @@ private slots:
 
         form->SelectNode(NodeAt(*form, 0, 0));
         QCOMPARE(form->ActivePageName(), QStringLiteral("picview"));
-        QCOMPARE(form->FCurrentPicture, store.path("2001-01-01/10-00-00.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store.path("2001-01-01/10-00-00.jpg"));
         QCOMPARE(form->FCurrentDay, QPersistentModelIndex(NodeAt(*form, 1)));
 
         form->SelectNode(form->TreeNodes->rootIndex());
@@ -252,7 +252,7 @@ private slots:
             QVERIFY2(reported != bool(good.count(path)),
                      qPrintable(TestStore::Native(path) + " " + r.errors.join(" / ")));
             if (!reported)
-                QCOMPARE(form.FCurrentPicture, path);
+                QCOMPARE(form.Picture->currentPath(), path);
         }
     }
 #endif

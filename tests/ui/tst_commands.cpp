@@ -138,7 +138,7 @@ private slots:
             form->SelectNode(Picture(next ? 0 : 1));
             Issue(control);
             QCOMPARE(form->SelectedNode(), Picture(next ? 1 : 0));
-            QCOMPARE(form->FCurrentPicture, form->NodePath(Picture(next ? 1 : 0)));
+            QCOMPARE(form->Picture->currentPath(), form->NodePath(Picture(next ? 1 : 0)));
         } else if (command == "play") {
             Issue(control);
             QCOMPARE(ShowMarks(*form), AllOn);
@@ -157,7 +157,7 @@ private slots:
             const int mode = command == "original size" ? 0 : 1;
             (mode == 0 ? form->BFit : form->BOrg)->click();
             Issue(control);
-            QCOMPARE(int(form->FViewMode), mode);
+            QCOMPARE(int(form->Picture->viewMode()), mode);
             QCOMPARE(form->BOrg->isChecked(), mode == 0);
             QCOMPARE(form->MOrg->isChecked(), mode == 0);
             QCOMPARE(form->PMOrg->isChecked(), mode == 0);
@@ -166,7 +166,7 @@ private slots:
             QCOMPARE(form->PMFit->isChecked(), mode == 1);
             // Chosen again, the mode stays on: no control of it unchecks itself.
             Issue(control);
-            QCOMPARE(int(form->FViewMode), mode);
+            QCOMPARE(int(form->Picture->viewMode()), mode);
             QCOMPARE(form->BOrg->isChecked(), mode == 0);
             QCOMPARE(form->PMOrg->isChecked(), mode == 0);
             QCOMPARE(form->BFit->isChecked(), mode == 1);

@@ -136,8 +136,8 @@ private slots:
         QCOMPARE(NameOf(*form, form->SelectedNode()), shown);
         if (shown.contains(u'/')) {
             QCOMPARE(form->ActivePageName(), QString::fromLatin1(TQnViewForm::PicturePage));
-            QCOMPARE(form->FCurrentPicture, form->NodePath(Node(*form, shown)));
-            QCOMPARE(form->ViewJpeg->bitmap(), Decoded(form->FCurrentPicture));
+            QCOMPARE(form->Picture->currentPath(), form->NodePath(Node(*form, shown)));
+            QCOMPARE(form->Picture->jpeg()->bitmap(), Decoded(form->Picture->currentPath()));
         }
         QVERIFY(recorder.errors.isEmpty());
     }
@@ -172,7 +172,7 @@ private slots:
             QCoreApplication::processEvents(); // the capture a step would show is decoded ahead
             step ? form->BNextClick() : form->BPrevClick();
             QCOMPARE(NameOf(*form, form->SelectedNode()), QString::fromLatin1(shown));
-            QCOMPARE(form->ViewJpeg->bitmap(), Decoded(form->FCurrentPicture));
+            QCOMPARE(form->Picture->jpeg()->bitmap(), Decoded(form->Picture->currentPath()));
         }
     }
 
@@ -189,7 +189,7 @@ private slots:
             QCoreApplication::processEvents(); // the next capture is decoded ahead
             form->BNextClick();
             const QImage ahead = form->ImagePic->surface().copy();
-            form->ShowPicture(form->FCurrentPicture); // the same capture decoded on the spot
+            form->ShowPicture(form->Picture->currentPath()); // the same capture decoded on the spot
             QCOMPARE(ahead, form->ImagePic->surface());
         }
         QVERIFY(recorder.errors.isEmpty());
@@ -308,15 +308,15 @@ private slots:
         QCOMPARE(NameOf(*form, form->SelectedNode()), QStringLiteral("0/3"));
         QCOMPARE(line->current(), 3);
 
-        const std::string before = form->FCurrentPicture;
+        const std::string before = form->Picture->currentPath();
         QTest::mousePress(line, Qt::LeftButton, {}, QPoint(xOf(2), y));
         MoveOver(line, QPoint(xOf(1), y), Qt::LeftButton);
         QCOMPARE(line->current(), 1);
         QCOMPARE(NameOf(*form, form->SelectedNode()), QStringLiteral("0/3"));
-        QCOMPARE(form->FCurrentPicture, before);
+        QCOMPARE(form->Picture->currentPath(), before);
         QTest::mouseRelease(line, Qt::LeftButton, {}, QPoint(xOf(1), y));
         QCOMPARE(NameOf(*form, form->SelectedNode()), QStringLiteral("0/1"));
-        QCOMPARE(form->ViewJpeg->bitmap(), Decoded(form->FCurrentPicture));
+        QCOMPARE(form->Picture->jpeg()->bitmap(), Decoded(form->Picture->currentPath()));
         QVERIFY(recorder.errors.isEmpty());
     }
 };

@@ -88,7 +88,7 @@ private slots:
         // the list folds away to the field and a line naming the hit, leaving the capture in view.
         QTest::keyClick(finder->FindEdit, Qt::Key_Return);
         QCOMPARE(form->SelectedNode(), NodeAt(*form, 1, 0));
-        QCOMPARE(form->FCurrentPicture, store.path("2026-05-02/09-00-00.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store.path("2026-05-02/09-00-00.jpg"));
         QCOMPARE(form->ActivePageName(), QLatin1String(TQnViewForm::PicturePage));
         const int outlined = OutlinePixels(*form);
         QVERIFY(outlined > 0);
@@ -105,7 +105,7 @@ private slots:
         // and the list stays folded.
         QTest::keyClick(form.get(), Qt::Key_F3);
         QCOMPARE(form->SelectedNode(), NodeAt(*form, 0, 0));
-        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store.path("2026-05-01/10-00-00.jpg"));
         QVERIFY(OutlinePixels(*form) > 0);
         QVERIFY(folded());
         QVERIFY(finder->FindStatus->text().contains(QLatin1String("2 of 2")));
@@ -119,7 +119,7 @@ private slots:
         QCOMPARE(finder->FindHits->currentRow(), 0);
         QTest::keyClick(finder->FindEdit, Qt::Key_Down);
         QCOMPARE(finder->FindHits->currentRow(), 1);
-        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store.path("2026-05-01/10-00-00.jpg"));
         // Enter in the list shows its hit and folds it; a click on a hit does the same; typing unfolds.
         finder->FindHits->setFocus();
         QTest::keyClick(finder->FindHits, Qt::Key_Return);
@@ -128,7 +128,7 @@ private slots:
         QVERIFY(finder->FindHits->isVisible());
         const QRect second = finder->FindHits->visualItemRect(finder->FindHits->item(0));
         QTest::mouseClick(finder->FindHits->viewport(), Qt::LeftButton, {}, second.center());
-        QCOMPARE(form->FCurrentPicture, store.path("2026-05-02/09-00-00.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store.path("2026-05-02/09-00-00.jpg"));
         QVERIFY(folded());
         QTest::keyClicks(finder->FindEdit, QStringLiteral(" "));
         QVERIFY(finder->FindHits->isVisible());
@@ -138,15 +138,15 @@ private slots:
 
         // Another capture shown from the tree carries no outline.
         form->SelectNode(NodeAt(*form, 0, 1));
-        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-01-00.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store.path("2026-05-01/10-01-00.jpg"));
         QCOMPARE(OutlinePixels(*form), 0);
 
         // Escape closes the panel and leaves the capture shown.
         finder->FindHits->setCurrentRow(1);
-        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store.path("2026-05-01/10-00-00.jpg"));
         QTest::keyClick(finder->FindHits, Qt::Key_Escape);
         QVERIFY(!finder->isVisible());
-        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store.path("2026-05-01/10-00-00.jpg"));
         QCOMPARE(form->ActivePageName(), QLatin1String(TQnViewForm::PicturePage));
         QVERIFY(r.errors.isEmpty());
 
@@ -174,7 +174,7 @@ private slots:
         QVERIFY(r.errors.isEmpty());
         // The store is still fully viewable, and the viewer wrote nothing into it.
         form->SelectNode(NodeAt(*form, 0, 0));
-        QCOMPARE(form->FCurrentPicture, store.path("2026-05-01/10-00-00.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store.path("2026-05-01/10-00-00.jpg"));
         QVERIFY(!QFile::exists(textindex::IndexPath(TestStore::Native(store.folder()))));
     }
 };

@@ -124,7 +124,7 @@ private slots:
         const std::string next = TreePaths(Today)[6];
         store->remove(Today + "/" + Capture(5));
         QTRY_COMPARE(Selected(), next);
-        QCOMPARE(form->FCurrentPicture, next);
+        QCOMPARE(form->Picture->currentPath(), next);
         QCOMPARE(form->ActivePageName(), QString(TQnViewForm::PicturePage));
 
         QVERIFY(QDir(TestStore::Native(store->path(Today))).removeRecursively());

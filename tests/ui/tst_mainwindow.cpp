@@ -118,11 +118,11 @@ private slots:
         QCOMPARE(form->ImagePic->surface().size(), QSize(2000, 1500));
         QCOMPARE(form->ImagePic->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(form->TreeView1->indentation(), 19);
-        QVERIFY(form->ViewJpeg);
-        QCOMPARE(form->ViewJpeg->performance(), TJPEGImage::Performance::BestSpeed);
+        QVERIFY(form->Picture->jpeg());
+        QCOMPARE(form->Picture->jpeg()->performance(), TJPEGImage::Performance::BestSpeed);
 
         // Fixed Size marks set, Original Size marks clear.
-        QCOMPARE(int(form->FViewMode), 1);
+        QCOMPARE(int(form->Picture->viewMode()), 1);
         QVERIFY(form->BFit->isChecked() && form->MFit->isChecked() && form->PMFit->isChecked());
         QVERIFY(!form->BOrg->isChecked() && !form->MOrg->isChecked() && !form->PMOrg->isChecked());
         QCOMPARE(form->BOrg->toolTip(), QStringLiteral("Original Size"));
@@ -133,8 +133,8 @@ private slots:
         // Own fields start empty; the status bar's panels stay empty, and the capture service's section says
         // that none runs.
         QVERIFY(!form->FCurrentDay.isValid());
-        QVERIFY(form->FCurrentPicture.empty());
-        QVERIFY(!form->FLoadingThumbs && !form->FDragging);
+        QVERIFY(form->Picture->currentPath().empty());
+        QVERIFY(!form->FLoadingThumbs && !form->Picture->dragging());
         for (const QLabel* panel : form->StatusBar1->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly))
             QVERIFY(panel->text().isEmpty());
         QCOMPARE(form->StatusBar1->findChild<QLabel*>(QStringLiteral("CaptureStatusText"))->text(),
@@ -177,10 +177,10 @@ private slots:
         QVERIFY(!fresh.isVisible());
     }
 
-    // Nothing was ever opened: the close releases ViewJpeg and the nodes, and finds no tiles.
+    // Nothing was ever opened: the close releases the picture object and the nodes, and finds no tiles.
     void closeReleases() {
         form->close();
-        QVERIFY(!form->ViewJpeg);
+        QVERIFY(!form->Picture->jpeg());
         QCOMPARE(form->TreeNodes->rowCount(), 0);
         QVERIFY(form->TileParent()->findChildren<QWidget*>().isEmpty());
         QCOMPARE(recorder.trace.last(), QByteArray("close"));
@@ -203,7 +203,7 @@ private slots:
         form->FLoadingThumbs = false;
         QCOMPARE(tilesMade, 3);
         QVERIFY(form->TileParent()->findChildren<QWidget*>().isEmpty());
-        QVERIFY(!form->ViewJpeg);
+        QVERIFY(!form->Picture->jpeg());
     }
 };
 

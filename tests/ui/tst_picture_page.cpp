@@ -1,6 +1,8 @@
 // The picture page on the offscreen platform: placement and pixels of both display modes, the mode
-// commands, redraw on resize, panning, the way back to the thumbnail page, and errors.
+// commands, redraw on resize, panning, the way back to the thumbnail page, and errors; and PicturePage on
+// its own, without the window: where it places a capture, what a failed show leaves, and its pointer hooks.
 #include "form_fixture.h"
+#include "ui/picture_page.h"
 
 #include <QAction>
 #include <QMenu>
@@ -20,6 +22,19 @@ const QSize Sizes[] = {{1024, 768},  {700, 500}, {790, 500},  {800, 500},
 std::string NameOf(QSize s) {
     return "2001-01-01/" + std::to_string(s.width()) + "x" + std::to_string(s.height()) + ".jpg";
 }
+
+// A PicturePage on a scroll box of `size` of its own, outside any window.
+struct BarePage {
+    QScrollArea box;
+    TImageSurface* surface = new TImageSurface;
+    PicturePage* page = nullptr;
+    explicit BarePage(QSize size, PicturePage::Hooks hooks = {}) {
+        box.setFrameShape(QFrame::NoFrame);
+        box.setWidget(surface);
+        box.resize(size);
+        page = new PicturePage(&box, surface, std::move(hooks));
+    }
+};
 
 } // namespace
 
@@ -74,7 +89,7 @@ private slots:
             QCOMPARE(Pixel(*form, p.x(), p.y()), white);
         for (const QPoint p : {QPoint(27, 20), QPoint(772, 579), QPoint(400, 300)})
             QVERIFY(IsCapture(Pixel(*form, p.x(), p.y())));
-        QCOMPARE(form->FCurrentPicture, store.path(NameOf({1024, 768})));
+        QCOMPARE(form->Picture->currentPath(), store.path(NameOf({1024, 768})));
     }
 
     // Where each capture lands at 800 x 600; an empty R means a one-to-one copy without frame.
@@ -155,7 +170,7 @@ private slots:
             QTest::mouseClick(button, Qt::LeftButton);
         else
             form->findChild<QAction*>(control)->trigger();
-        QCOMPARE(int(form->FViewMode), mode);
+        QCOMPARE(int(form->Picture->viewMode()), mode);
         QCOMPARE(form->BOrg->isChecked(), mode == 0);
         QCOMPARE(form->MOrg->isChecked(), mode == 0);
         QCOMPARE(form->PMOrg->isChecked(), mode == 0);
@@ -174,7 +189,7 @@ private slots:
         form->ImagePicDblClick();
         QCOMPARE(form->ActivePageName(), QStringLiteral("thumbview"));
         form->BOrg->click();
-        QCOMPARE(int(form->FViewMode), 0);
+        QCOMPARE(int(form->Picture->viewMode()), 0);
         QCOMPARE(form->ImagePic->size(), QSize(800, 600));
         QCOMPARE(form->ActivePageName(), QStringLiteral("thumbview"));
     }
@@ -210,7 +225,7 @@ private slots:
         QVERIFY(SizePicturePage(*form, page)); // redraws the shown capture in the squeezed page
         Show(capture);
         QVERIFY2(recorder.errors.isEmpty(), qPrintable(recorder.errors.join(" / ")));
-        QCOMPARE(form->FCurrentPicture, store.path(capture));
+        QCOMPARE(form->Picture->currentPath(), store.path(capture));
         QCOMPARE(form->ImagePic->size(), page);
     }
 
@@ -231,7 +246,7 @@ private slots:
         QCOMPARE(recorder.errors.size(), 1);
         QVERIFY2(recorder.errors[0].startsWith(message), qPrintable(recorder.errors[0]));
         QCOMPARE(form->ActivePageName(), QStringLiteral("picview"));
-        QCOMPARE(form->FCurrentPicture, store.path(NameOf({64, 48})));
+        QCOMPARE(form->Picture->currentPath(), store.path(NameOf({64, 48})));
         store.addCapture("2001-01-01/removed.jpg");
     }
 
@@ -273,7 +288,7 @@ private slots:
         QApplication::sendEvent(form->ImagePic, &move);
         QCOMPARE(bar->value(), 200);
         QTest::mouseRelease(form->ImagePic, Qt::LeftButton, {}, QPoint(300, 250));
-        QVERIFY(!form->FDragging);
+        QVERIFY(!form->Picture->dragging());
     }
 
     // A right click opens the pop-up menu after its release, so no drag is left behind.
@@ -281,7 +296,7 @@ private slots:
         Show(NameOf({64, 48}));
         QTest::mouseClick(form->ImagePic, Qt::RightButton, {}, QPoint(20, 20));
         QVERIFY(form->PopupMenu1->isVisible());
-        QVERIFY(!form->FDragging);
+        QVERIFY(!form->Picture->dragging());
         form->PopupMenu1->hide();
     }
 
@@ -294,7 +309,7 @@ private slots:
         QCOMPARE(form->ActivePageName(), QStringLiteral("thumbview"));
         QCOMPARE(form->FCurrentDay, QPersistentModelIndex(NodeAt(*form, 1)));
         QCOMPARE(form->SelectedNode(), Node("2001-01-02/10-00-00.jpg"));
-        QVERIFY(!form->FDragging);
+        QVERIFY(!form->Picture->dragging());
 
         form->SelectNode(form->TreeNodes->rootIndex());
         Show(NameOf({64, 48}));
@@ -302,6 +317,73 @@ private slots:
         form->ImagePicDblClick();
         QCOMPARE(form->SelectedNode(), NodeAt(*form, 1));
         QCOMPARE(form->ActivePageName(), QStringLiteral("thumbview"));
+    }
+
+    // Where the page places each capture at 800 x 600, in surface pixels: Original Size at the capture's own
+    // size unless the capture fits inside the page, where it is framed as in Fixed Size.
+    void pageArea_data() {
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QSize>("capture");
+        QTest::addColumn<QRect>("area");
+        QTest::newRow("fixed, 1024x768") << 1 << QSize(1024, 768) << QRect(27, 20, 746, 560);
+        QTest::newRow("original, smaller") << 0 << QSize(700, 500) << QRect(50, 50, 700, 500);
+        QTest::newRow("original, as wide as the box") << 0 << QSize(800, 500) << QRect(0, 0, 800, 500);
+        QTest::newRow("original, 2560x1440") << 0 << QSize(2560, 1440) << QRect(0, 0, 2560, 1440);
+    }
+    void pageArea() {
+        QFETCH(int, mode);
+        QFETCH(QSize, capture);
+        QFETCH(QRect, area);
+        BarePage bare(QSize(800, 600));
+        bare.page->setViewMode(PicturePage::ViewMode(mode));
+        bare.page->show(store.path(NameOf(capture)));
+        QCOMPARE(bare.page->currentPath(), store.path(NameOf(capture)));
+        QCOMPARE(bare.page->pictureSize(), capture);
+        QCOMPARE(bare.page->pictureArea(), std::optional<QRect>(area));
+        QVERIFY(IsCapture(bare.surface->surface().pixel(area.topLeft())));
+        QVERIFY(IsCapture(bare.surface->surface().pixel(area.bottomRight())));
+    }
+
+    // A show that fails throws and leaves the capture shown before as the current one; after release()
+    // nothing is shown and there is no picture object.
+    void pageFailedShowAndRelease() {
+        BarePage bare(QSize(800, 600));
+        bare.page->show(store.path(NameOf({64, 48})));
+        bool thrown = false;
+        try {
+            bare.page->show(store.path("2001-01-01/damaged.jpg"));
+        } catch (const std::exception&) {
+            thrown = true;
+        }
+        QVERIFY(thrown);
+        QCOMPARE(bare.page->currentPath(), store.path(NameOf({64, 48})));
+        bare.page->release();
+        QVERIFY(!bare.page->jpeg());
+        bare.page->show(store.path(NameOf({1024, 768})));
+        QCOMPARE(bare.page->currentPath(), store.path(NameOf({64, 48})));
+        QVERIFY(!bare.page->pictureArea());
+    }
+
+    // The pointer's hooks: the top row reports itself, and moves report their height in the view only while
+    // no drag is under way.
+    void pagePointerHooks() {
+        int topRow = 0;
+        std::vector<int> moves;
+        PicturePage::Hooks hooks;
+        hooks.topRowReached = [&] { ++topRow; };
+        hooks.pointerMoved = [&](int y) { moves.push_back(y); };
+        BarePage bare(QSize(800, 600), std::move(hooks));
+        bare.page->show(store.path(NameOf({1024, 768})));
+        bare.page->mouseMove(10, 0);
+        bare.page->mouseMove(10, 300);
+        bare.page->mouseDown(10, 300);
+        bare.page->mouseMove(10, 0);
+        bare.page->mouseMove(10, 200);
+        QVERIFY(bare.page->dragging());
+        bare.page->mouseUp();
+        bare.page->mouseMove(10, 100);
+        QCOMPARE(topRow, 2);
+        QCOMPARE(moves, (std::vector<int>{0, 300, 100}));
     }
 };
 

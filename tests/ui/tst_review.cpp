@@ -120,7 +120,7 @@ private slots:
             // The tree's change event shows what was selected.
             const int level = form->NodeLevel(form->SelectedNode());
             if (level == core::PictureLevel)
-                QCOMPARE(form->FCurrentPicture, form->NodePath(form->SelectedNode()));
+                QCOMPARE(form->Picture->currentPath(), form->NodePath(form->SelectedNode()));
             if (level != core::RootLevel)
                 QCOMPARE(form->ActivePageName(),
                          QLatin1String(level == core::PictureLevel ? TQnViewForm::PicturePage
@@ -140,7 +140,7 @@ private slots:
         QCOMPARE(Selected(*form), QStringLiteral("a2"));
         form->BPrevClick();
         QCOMPARE(Selected(*form), QStringLiteral("a1"));
-        QCOMPARE(form->FCurrentPicture, store->path("A/a1.jpg"));
+        QCOMPARE(form->Picture->currentPath(), store->path("A/a1.jpg"));
         form->FLoadingThumbs = false;
         QVERIFY(recorder.errors.isEmpty());
     }
@@ -309,12 +309,12 @@ private slots:
         const QSize before = form->ImagePic->size();
 
         form->BFullClick();
-        QCOMPARE(int(form->FViewMode), modeIn);
+        QCOMPARE(int(form->Picture->viewMode()), modeIn);
         QCOMPARE(form->BFit->isChecked(), fixed);
         QCOMPARE(form->ImagePic->size(), redrawn ? QSize(1024, 768) : before);
 
         form->BFullClick();
-        QCOMPARE(int(form->FViewMode), modeOut);
+        QCOMPARE(int(form->Picture->viewMode()), modeOut);
         QCOMPARE(form->BFit->isChecked(), fixed);
         if (redrawn)
             QCOMPARE(form->ImagePic->size(), QSize(400, 300));
@@ -333,7 +333,7 @@ private slots:
         form->SelectNode(NodeNamed(*form, "big"));
         QCOMPARE(form->ImagePic->size(), QSize(1024, 768));
         form->BFullClick();
-        QCOMPARE(int(form->FViewMode), 1);
+        QCOMPARE(int(form->Picture->viewMode()), 1);
         QCOMPARE(form->ImagePic->size(), form->ScrollBox2->size());
     }
 

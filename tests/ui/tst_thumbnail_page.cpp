@@ -318,7 +318,7 @@ private slots:
 
     // A close while a resize lays the tiles out: the layout stops, and what the resize goes on to deliver
     // (here the picture page's redraw for Panel8, a capture having been shown during the layout) finds the
-    // window closed and does nothing, though ViewJpeg is gone.
+    // window closed and does nothing, though the picture object is gone.
     void closeDuringALayoutEndsEverything() {
         Open(DayB);
         const std::uint64_t layouts = form->Thumbs->layoutRun();
@@ -335,7 +335,7 @@ private slots:
         QTRY_VERIFY(closed);
         QTest::qWait(20);
         QVERIFY(!form->isVisible());
-        QVERIFY(!form->ViewJpeg);
+        QVERIFY(!form->Picture->jpeg());
         QVERIFY(recorder.errors.isEmpty());
         QCOMPARE(recorder.trace.last(), QByteArray("close"));
     }
@@ -389,8 +389,8 @@ private slots:
         QCOMPARE(form->FCurrentDay, QPersistentModelIndex(Day(DayB)));
     }
 
-    // A close in the middle of a fill stops it at once: the tiles and ViewJpeg are gone, and nothing of them
-    // is used afterwards.
+    // A close in the middle of a fill stops it at once: the tiles and the picture object are gone, and
+    // nothing of them is used afterwards.
     void stopsWhenClosedDuringAFill_data() {
         QTest::addColumn<bool>("allMade");
         QTest::newRow("while creating") << false;
@@ -407,7 +407,7 @@ private slots:
         });
         Open(DayB);
         QVERIFY(!form->isVisible());
-        QVERIFY(!form->ViewJpeg);
+        QVERIFY(!form->Picture->jpeg());
         QVERIFY(form->TileParent()->children().isEmpty());
         QVERIFY(!form->FLoadingThumbs);
         QVERIFY(recorder.errors.isEmpty());
@@ -624,7 +624,7 @@ private slots:
         QCOMPARE(QPersistentModelIndex(form->SelectedNode()),
                  QPersistentModelIndex(Picture(DayA, NamesOfA[1])));
         QCOMPARE(form->ActivePageName(), QStringLiteral("picview"));
-        QCOMPARE(form->FCurrentPicture, store.path(DayA + "/" + NamesOfA[1]));
+        QCOMPARE(form->Picture->currentPath(), store.path(DayA + "/" + NamesOfA[1]));
 
         form->ShowPage(TQnViewForm::ThumbPage);
         recorder.trace.clear();
@@ -636,7 +636,7 @@ private slots:
         DoubleClick(tiles[3]);
         QCOMPARE(QPersistentModelIndex(form->SelectedNode()),
                  QPersistentModelIndex(Picture(DayA, NamesOfA[3])));
-        QCOMPARE(form->FCurrentPicture, store.path(DayA + "/" + NamesOfA[3]));
+        QCOMPARE(form->Picture->currentPath(), store.path(DayA + "/" + NamesOfA[3]));
 
         form->SelectNode(form->TreeNodes->rootIndex());
         form->ShowPage(TQnViewForm::ThumbPage);
