@@ -138,7 +138,10 @@ void WlrFrontWindow::pump() {
     if (!notifier_)
         return; // not started, or the connection is lost
     while (wl_display_prepare_read(display_) != 0)
-        wl_display_dispatch_pending(display_);
+        if (wl_display_dispatch_pending(display_) < 0) {
+            connectionLost();
+            return;
+        }
     wl_display_flush(display_);
     pollfd fd{wl_display_get_fd(display_), POLLIN, 0};
     if (poll(&fd, 1, 0) > 0 && (fd.revents & POLLIN))
@@ -149,8 +152,10 @@ void WlrFrontWindow::pump() {
         connectionLost();
 }
 
+// The notifier may be the one whose signal runs this: it goes once the signal is handled.
 void WlrFrontWindow::connectionLost() {
-    notifier_.reset();
+    notifier_->setEnabled(false);
+    notifier_.release()->deleteLater();
     front_ = nullptr;
     lost_ = QStringLiteral("Windows cannot be kept out of the log any more: the connection to the compositor "
                            "that told which window is in front was lost.");
