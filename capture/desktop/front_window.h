@@ -33,8 +33,9 @@ public:
     virtual QString unavailable() const = 0;
     // The window in front; empty when no window is in front or it cannot be known.
     virtual FrontWindow current() = 0;
-    // What the person can do once so that the window becomes known (GNOME: turn the extension on); empty
-    // when there is nothing to do. `turnOn` does it and says what happened.
+    // What the person can do once so that the window becomes known (GNOME: turn the extension on), as a
+    // button's text with its mnemonic; empty when there is nothing to do. `turnOn` does it and says what
+    // happened.
     virtual QString turnOnOffer() const { return {}; }
     virtual QString turnOn() { return {}; }
 };

@@ -51,7 +51,7 @@ QString GnomeFrontWindow::unavailable() const {
 }
 
 QString GnomeFrontWindow::turnOnOffer() const {
-    return heard_ ? QString() : QStringLiteral("Turn on QnView's GNOME Shell extension");
+    return heard_ ? QString() : QStringLiteral("&Turn on QnView's GNOME Shell extension");
 }
 
 // Fixed arguments, no shell.

@@ -35,7 +35,8 @@
 # WAYLAND_SESSION_WORK (an empty folder it owns) and DESKTOP_CONTROL (tests/support/desktop_control.py,
 # run so that the desktop lets it take screenshots and send input). The exit status is COMMAND's.
 # GNOME_SESSION_EXTENSION=FOLDER: a GNOME Shell extension (a folder named by its uuid) installed for the
-# desktop's user and turned on before the shell starts, as after a person turned it on and logged in again.
+# desktop's user and turned on before the shell starts, as after a person turned it on and logged in again;
+# with GNOME_SESSION_EXTENSION_OFF=1 installed only, as a package installs it, for the person to turn on.
 # Every process started here carries a marker in its environment; at the end each one is stopped by its
 # process id, and nothing else.
 set -eu
@@ -247,7 +248,7 @@ gdbus_call() { as_desktop timeout 10 gdbus call --session "$@"; }
 start_gnome() {
     as_desktop gsettings set org.gnome.desktop.interface enable-animations false
     as_desktop gsettings set org.gnome.desktop.session idle-delay 0 # no blank screen after 5 minutes
-    if [ -n "${GNOME_SESSION_EXTENSION:-}" ]; then
+    if [ -n "${GNOME_SESSION_EXTENSION:-}" ] && [ "${GNOME_SESSION_EXTENSION_OFF:-0}" != 1 ]; then
         as_desktop gsettings set org.gnome.shell enabled-extensions "['$(basename "$GNOME_SESSION_EXTENSION")']"
     fi
     desktop_env+=(GNOME_SHELL_JS="$work/shell-js:resource:///org/gnome/shell")
