@@ -6,7 +6,7 @@ XDG_CURRENT_DESKTOP):
                   Shell's org.gnome.Shell.Screenshot, KWin's org.kde.KWin.ScreenShot2
   poke            input as a person's: a pointer nudge (GNOME: Mutter's RemoteDesktop; KDE: KWin's
                   org_kde_kwin_fake_input Wayland protocol)
-  keys SPEC...    key presses by evdev code, held ones joined with '+': "keys 56+25 45" is Alt+P, then X
+  keys SPEC...    key presses by evdev code, held ones joined with '+': "keys 56+25 18" is Alt+P, then E
   lock | unlock   locks the screen and waits until the desktop says it is locked (or unlocked). GNOME: the
                   shell's own org.gnome.Shell.ScreenShield, so that GNOME's screen saver proxy is not started;
                   KDE: org.freedesktop.ScreenSaver.Lock, unlocked through the logind stand-in's Unlock
@@ -181,7 +181,8 @@ def keys(specs):
     else:
         fi = KWinFakeInput()
         press = fi.key
-    for spec in specs:
+    # A new virtual keyboard's first key can be lost (seen on GNOME): a Shift goes first.
+    for spec in ['42'] + specs:
         codes = [int(c) for c in spec.split('+')]
         for c in codes:
             press(c, True)

@@ -45,6 +45,12 @@ desktop=${1:-}
 case "$desktop" in gnome | kde) shift ;; *) desktop="" ;; esac
 [ -n "$desktop" ] && [ $# -ge 1 ] || { echo "usage: $0 gnome|kde COMMAND [ARGS...]" >&2; exit 2; }
 support=$(cd "$(dirname "$0")" && pwd -P)
+# A machine without the desktop skips the test (ctest's SKIP_RETURN_CODE).
+case "$desktop" in
+gnome) needed=gnome-shell ;;
+kde) needed=kwin_wayland ;;
+esac
+command -v "$needed" >/dev/null || { echo "desktop_session: $needed is not installed (tools/install-deps)" >&2; exit 77; }
 plasma_pieces=${QNVIEW_PLASMA_PIECES:-/usr/local/share/qnview-tests/plasma}
 
 work=$(cd "$(mktemp -d /tmp/desktop-session.XXXXXX)" && pwd -P)
@@ -204,17 +210,17 @@ gnome_files() {
     fi
     cp /usr/share/xdg-desktop-portal/portals/gnome.portal /usr/share/xdg-desktop-portal/portals/gnome-shell.portal \
         "$work/portals/"
+    # A shell whose ibusManager.js has no such _spawn() (a later one) runs with its own.
     mkdir -p "$work/shell-js/misc"
     gresource extract /usr/lib/gnome-shell/libgnome-shell.so /org/gnome/shell/misc/ibusManager.js \
-        >"$work/shell-js/misc/ibusManager.js.orig" || fail "no ibusManager.js in GNOME Shell"
+        >"$work/shell-js/misc/ibusManager.js.orig" 2>/dev/null || true
     python3 - "$work/shell-js/misc/ibusManager.js.orig" "$work/shell-js/misc/ibusManager.js" <<'EOF'
 import sys
 s = open(sys.argv[1]).read()
 old = "    _spawn(extraArgs = []) {\n"
-if s.count(old) != 1:
-    sys.exit('ibusManager.js has no _spawn() to change')
-open(sys.argv[2], 'w').write(s.replace(old, old + "        if (!GLib.find_program_in_path('ibus-daemon'))\n"
-                                       "            return;\n"))
+if s.count(old) == 1:
+    open(sys.argv[2], 'w').write(s.replace(old, old + "        if (!GLib.find_program_in_path('ibus-daemon'))\n"
+                                           "            return;\n"))
 EOF
 }
 
@@ -300,8 +306,11 @@ wait_for 60 gdbus_call --dest org.freedesktop.portal.Desktop --object-path /org/
     --method org.freedesktop.DBus.Properties.Get org.freedesktop.portal.Screenshot version ||
     fail "the desktop portal offers no Screenshot" "$work/logs/session-bus.log"
 
+# Qt's widgets draw into shared memory, but Qt would still load Mesa's software renderer for EGL, which at
+# exit leaves an allocation behind in a module it has unloaded, where no leak suppression can name it: COMMAND
+# runs without Qt's EGL buffer integration (Qt says so once on standard error).
 command_env=("${base_env[@]}" DBUS_SESSION_BUS_ADDRESS="unix:path=$runtime/bus" WAYLAND_DISPLAY="$socket"
-    QT_QPA_PLATFORM=wayland WAYLAND_SESSION_WORK="$work/work" DESKTOP_CONTROL="$work/bin/desktop-control")
+    QT_QPA_PLATFORM=wayland QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none WAYLAND_SESSION_WORK="$work/work" DESKTOP_CONTROL="$work/bin/desktop-control")
 for v in ASAN_OPTIONS UBSAN_OPTIONS LSAN_OPTIONS QNVIEW_TRACE QT_LOGGING_RULES; do
     [ -n "${!v:-}" ] && command_env+=("$v=${!v}")
 done

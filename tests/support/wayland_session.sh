@@ -12,7 +12,7 @@
 # as an argument.
 #
 # COMMAND sees WAYLAND_DISPLAY, SWAYSOCK (for swaymsg), XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE=wayland,
-# XDG_CURRENT_DESKTOP=sway, QT_QPA_PLATFORM=wayland, DISPLAY unset, HOME and WAYLAND_SESSION_WORK (an empty
+# XDG_CURRENT_DESKTOP=sway, QT_QPA_PLATFORM=wayland, QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none (see below), DISPLAY unset, HOME and WAYLAND_SESSION_WORK (an empty
 # folder it owns, removed afterwards). The exit status is COMMAND's. Everything started here is stopped
 # by the process ids recorded here: the compositor, the bus, and every process connected to the bus.
 set -eu
@@ -194,9 +194,12 @@ if [ "$portal" -eq 1 ]; then
     done
 fi
 
-export QT_QPA_PLATFORM=wayland
-# Qt's Wayland platform loads Mesa's EGL driver, which libEGL unloads before exit: only a full unwind lets
-# a leak report inside it reach its suppression (tests/lsan.supp) instead of ending in an unknown module.
+# Qt's widgets draw into shared memory, but Qt would still load Mesa's software renderer for EGL, which at
+# exit leaves an allocation behind in a module it has unloaded, where no leak suppression can name it: COMMAND
+# runs without Qt's EGL buffer integration (Qt says so once on standard error).
+export QT_QPA_PLATFORM=wayland QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none
+# Where Qt still loads Mesa's EGL driver, only a full unwind lets a leak report inside it reach its
+# suppression (tests/lsan.supp) instead of ending in an unknown module.
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 fi
