@@ -43,7 +43,4 @@ public:
 // The reader for this session; must be made after the application object.
 std::unique_ptr<FrontWindowReader> MakeFrontWindowReader();
 
-// A reader that knows no window, saying `why`.
-std::unique_ptr<FrontWindowReader> MakeNoFrontWindow(const QString& why);
-
 } // namespace capture
