@@ -1,8 +1,9 @@
 #!/bin/sh
 # The capture service with a window whose title holds one of the excluded words in front: no capture is
 # taken and the log names the word; with another window in front, capturing goes on and each capture
-# records that window, whose title --search then finds. One run per way the window in front is known:
-#   exclude_windows.sh x11 QNVIEW_CAPTURE XWINDOW       under xvfb-run, with openbox as window manager
+# records that window, whose title --search then finds; when that window's title changes to hold an
+# excluded word, capturing stops again. One run per way the window in front is known:
+#   exclude_windows.sh x11 QNVIEW_CAPTURE TEXT_WINDOW   under xvfb-run, with openbox as window manager
 #   exclude_windows.sh sway QNVIEW_CAPTURE TEXT_WINDOW  under tests/support/wayland_session.sh (the desktop
 #                                                       portal takes the pictures)
 #   exclude_windows.sh kde QNVIEW_CAPTURE TEXT_WINDOW   under tests/support/kde_session.sh: the service's KWin
@@ -74,9 +75,10 @@ bring_to_front() {
     esac
 }
 
-# open_window TITLE: opens a window and waits (at most 20 s) until the desktop has it in front.
+# open_window TITLE [INPUT]: opens a window (reading its later titles from INPUT) and waits (at most 20 s)
+# until the desktop has it in front.
 open_window() {
-    "$window" "$1" demo &
+    "$window" "$1" demo <"${2:-/dev/null}" &
     pids="$pids $!"
     if [ "$way" = kde ]; then
         sleep 3 # mapped and activated
@@ -100,7 +102,10 @@ sleep 16
 [ "$(captures)" -eq 0 ] || fail "$(captures) captures taken with an excluded window in front"
 grep -q 'Not captured: the window in front matches "Secret Ledger"' "$work/log" || fail "the word is not named"
 
-open_window "Plain Editor"
+# Its later titles come through a pipe held open here (read and write, so that opening it waits for no one).
+mkfifo "$work/titles"
+exec 3<>"$work/titles"
+open_window "Plain Editor" "$work/titles"
 i=0
 until [ "$(captures)" -gt 0 ]; do
     i=$((i + 1))
@@ -117,6 +122,14 @@ until "$capture" --store "$store" --search "Plain Editor" >"$work/found" 2>&1 &&
     sleep 0.5
 done
 "$capture" --store "$store" --search "Secret" >"$work/found" 2>&1 && fail "an excluded window is in the index"
+
+echo "Incognito - Browser" >&3
+i=0
+until grep -q 'Not captured: the window in front matches "Incognito"' "$work/log"; do
+    i=$((i + 1))
+    [ "$i" -lt 60 ] || fail "a window retitled to hold an excluded word is still captured"
+    sleep 0.5
+done
 if [ "$way" = kde ]; then
     kill "$service_pid"
     wait "$service_pid" || fail "the service did not end cleanly"
