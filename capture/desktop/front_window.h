@@ -29,6 +29,8 @@ struct FrontWindow {
 class FrontWindowReader {
 public:
     virtual ~FrontWindowReader() = default;
+    // How the window in front is known, for the settings window ("Window in front: ...").
+    virtual QString way() const = 0;
     // Why the window in front cannot be known in this session now; empty when it can.
     virtual QString unavailable() const = 0;
     // The window in front; empty when no window is in front or it cannot be known.

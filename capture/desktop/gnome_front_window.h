@@ -20,6 +20,9 @@ public:
 
     GnomeFrontWindow();
 
+    QString way() const override {
+        return QStringLiteral("Window in front: from QnView's GNOME Shell extension");
+    }
     QString unavailable() const override;
     FrontWindow current() override;
     QString turnOnOffer() const override;

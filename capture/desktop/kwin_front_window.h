@@ -27,6 +27,7 @@ public:
     // Registers the callback and has KWin run the script; false when KWin is not on the bus or refuses.
     bool start();
 
+    QString way() const override { return QStringLiteral("Window in front: from KWin, through a script"); }
     QString unavailable() const override;
     FrontWindow current() override { return front_; }
 

@@ -24,6 +24,9 @@ public:
     // Binds the manager and takes in the toplevels open now; false when the compositor has no manager.
     bool start();
 
+    QString way() const override {
+        return QStringLiteral("Window in front: from the compositor (wlroots foreign toplevel protocol)");
+    }
     QString unavailable() const override { return lost_; }
     FrontWindow current() override {
         pump();

@@ -27,6 +27,9 @@ public:
           name_(XInternAtom(display, "_NET_WM_NAME", False)),
           utf8_(XInternAtom(display, "UTF8_STRING", False)) {}
 
+    QString way() const override {
+        return QStringLiteral("Window in front: the window manager's _NET_ACTIVE_WINDOW");
+    }
     QString unavailable() const override { return {}; }
 
     FrontWindow current() override {

@@ -196,8 +196,8 @@ void CaptureSettingsDialog::setState(const QString& state) {
     state_->setText(state);
 }
 
-void CaptureSettingsDialog::setWays(const QString& capture, const QString& idle) {
-    ways_->setText(capture + QLatin1Char('\n') + idle);
+void CaptureSettingsDialog::setWays(const QString& capture, const QString& idle, const QString& front) {
+    ways_->setText(QStringList{capture, idle, front}.join(QLatin1Char('\n')));
 }
 
 void CaptureSettingsDialog::setWarning(const QString& warning) {

@@ -37,8 +37,8 @@ public:
     void setTurnOn(const QString& offer, std::function<QString()> turnOn);
     // The service's state as the tray's tooltip says it.
     void setState(const QString& state);
-    // How the screen is read and how idle time is known in this session.
-    void setWays(const QString& capture, const QString& idle);
+    // How the screen is read, how idle time is known and how the window in front is in this session.
+    void setWays(const QString& capture, const QString& idle, const QString& front);
 
 private:
     QWidget* exclusionRow();
