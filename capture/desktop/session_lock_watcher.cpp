@@ -23,6 +23,7 @@ void SessionLockWatcher::addDesktopSources() {
     const QDBusConnection session = QDBusConnection::sessionBus();
     add(new ScreenSaverLock(session, ScreenSaverLock::Freedesktop));
     add(new ScreenSaverLock(session, ScreenSaverLock::Gnome));
+    add(new ScreenSaverLock(session, ScreenSaverLock::GnomeShell));
     if (X11ScreenSaverLock::available())
         add(new X11ScreenSaverLock);
 }

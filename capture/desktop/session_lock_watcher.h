@@ -26,7 +26,7 @@ public:
     // Watches `source` too, taking it over.
     void add(LockSource* source);
     // Adds every source this session may have: logind (system bus), org.freedesktop.ScreenSaver and
-    // org.gnome.ScreenSaver (session bus), and the X server's screen saver on X11.
+    // GNOME's screen saver under both its names (session bus), and the X server's screen saver on X11.
     void addDesktopSources();
 
     bool locked() const { return locked_; }

@@ -14,11 +14,15 @@ void WaylandDisplay::takePicture(PictureTaken done) {
 }
 
 void WaylandDisplay::idleTime(IdleKnown done) {
+    if (const std::optional<qint64> idle = compositorIdle_.idleMilliseconds()) {
+        done(idle);
+        return;
+    }
     idle_.ask(std::move(done));
 }
 
 QString WaylandDisplay::idleWay() const {
-    return idle_.way();
+    return compositorIdle_.available() ? compositorIdle_.way() : idle_.way();
 }
 
 } // namespace capture

@@ -1,12 +1,13 @@
 #pragma once
-// The Wayland side: the screen through the desktop portal's Screenshot, idle time from whichever service
-// the desktop offers on the session bus. Both ask another process and answer later.
+// The Wayland side: the screen through the desktop portal's Screenshot; idle time from the compositor's idle
+// protocol where it offers one, else from whichever service the desktop offers on the session bus.
 //
 // A screen-cast stream (the portal's ScreenCast with PipeWire) would be a second way of taking pictures
 // here, chosen beside PortalScreenshot: it hands over frames the same way, through takePicture().
 #include "capture/desktop/desktop_idle.h"
 #include "capture/desktop/display_system.h"
 #include "capture/desktop/portal_screenshot.h"
+#include "capture/desktop/wayland_idle_notifier.h"
 
 namespace capture {
 
@@ -29,6 +30,7 @@ public:
 
 private:
     PortalScreenshot screenshot_;
+    WaylandIdleNotifier compositorIdle_;
     DesktopIdle idle_;
 };
 

@@ -13,7 +13,7 @@
 # the staged copies.
 #
 # COMMAND sees WAYLAND_DISPLAY, SWAYSOCK (for swaymsg), XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE=wayland,
-# XDG_CURRENT_DESKTOP=sway, QT_QPA_PLATFORM=wayland, DISPLAY unset, HOME and WAYLAND_SESSION_WORK (an empty
+# XDG_CURRENT_DESKTOP=sway, QT_QPA_PLATFORM=wayland, QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none (see below), DISPLAY unset, HOME and WAYLAND_SESSION_WORK (an empty
 # folder it owns, removed afterwards). The exit status is COMMAND's. Everything started here is stopped
 # by the process ids recorded here: the compositor, the bus, and every process connected to the bus.
 set -eu
