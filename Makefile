@@ -13,7 +13,7 @@ export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS  := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: run test deb deps release testbuild demo-store fuzz fuzz-pack fuzz-link fuzz-png bench clean
+.PHONY: run test test-debian13 deb deb-debian13 deps release testbuild demo-store fuzz fuzz-pack fuzz-link fuzz-png bench clean
 
 run: release demo-store
 	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
@@ -24,13 +24,24 @@ run: release demo-store
 	    QT_QPA_PLATFORM= $(RELEASE)/bin/qnview; \
 	fi
 
+# CTEST_ARGS narrows the run, for example make test CTEST_ARGS='-R e2e_'.
 test: testbuild
-	cd $(TESTING) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	cd $(TESTING) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
 
 deps:
 	@tools/install-deps
 
-# The Debian package build/qnview_<version>_amd64.deb, from the optimised build of the two programs.
+# The same on Debian 13, from a machine of another release: a Debian 13 tree made from Debian's registry
+# and kept in /var/cache/qnview/debian13, with a build folder of its own, build/debian13 (tools/debian13).
+test-debian13:
+	tools/debian13 test JOBS=$(JOBS) $(if $(CTEST_ARGS),"CTEST_ARGS=$(CTEST_ARGS)")
+
+deb-debian13:
+	tools/debian13 deb JOBS=$(JOBS)
+	cp build/debian13/qnview_*~deb13_amd64.deb build/
+
+# The Debian package build/qnview_<version>~deb<release>_amd64.deb for the release it is built on, from
+# the optimised build of the two programs.
 deb:
 	@WITH_DEB=1 tools/install-deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -40,7 +51,7 @@ deb:
 	cp $(RELEASE)/qnview_*_amd64.deb build/
 
 PROGRAMS := qnview qnview-capture mkstore
-BENCHES  := bench_scan bench_fill bench_capture bench_show bench_live bench_ocr bench_archive bench_summary bench_unchanged bench_export
+BENCHES  := bench_scan bench_fill bench_capture bench_show bench_live bench_ocr bench_archive bench_summary bench_unchanged bench_export bench_front_window
 
 release: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -1,10 +1,12 @@
-// bench_export: a stretch of 8 hours at one capture a minute (480 generated 1920 x 1080 captures, mkstore, a calm
-// desktop) exported as the viewer and qnview-capture --export do it: H.264 in MP4, one capture a second, each
-// frame's time drawn in. Prints, against the target of at most 0.5 s of processor time a capture:
+// bench_export: a stretch of 8 hours at one capture a minute (480 generated 1920 x 1080 captures, mkstore, a
+// calm desktop where only the window in front changes) exported as the viewer and qnview-capture --export do
+// it: H.264 in MP4, one capture a second, each frame's time drawn in. Prints, against the target of at most
+// 0.5 s of processor time a capture:
 //   - the reference: a full JPEG decode of the same captures, measured in this run;
 //   - the export from the JPEG files, per capture and as a ratio to the reference;
 //   - the export of the same stretch once its day is archived (frames from the day's video), the same way.
-// --captures N sets the stretch's size (default 480).
+// --captures N sets the stretch's size (default 480); --preset P another libx264 preset than the exporter's;
+// --busy takes captures where every window moves in every capture.
 #include "bench/generated_day.h"
 #include "capture/keeping/day_archiver.h"
 #include "core/dirsearch.h"
@@ -55,9 +57,10 @@ double DecodeCpuPerCapture(const std::vector<stretchexport::Capture>& captures) 
 }
 
 // Processor time per capture of exporting the whole stretch; exits on failure.
-double ExportCpuPerCapture(const std::vector<stretchexport::Capture>& captures, const QString& target) {
+double ExportCpuPerCapture(const std::vector<stretchexport::Capture>& captures, const QString& target,
+                           const stretchexport::Settings& settings) {
     const double start = CpuSeconds();
-    const stretchexport::Outcome outcome = stretchexport::Export(captures, target, stretchexport::Settings{});
+    const stretchexport::Outcome outcome = stretchexport::Export(captures, target, settings);
     const double perCapture = (CpuSeconds() - start) / double(captures.size());
     if (outcome.status != stretchexport::Outcome::Status::Done || outcome.frames != captures.size()) {
         std::printf("export failed: %s\n", qPrintable(outcome.problem));
@@ -73,12 +76,19 @@ int main(int argc, char* argv[]) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv); // the time drawn into each frame needs fonts
     int count = 480;
+    stretchexport::Settings settings;
+    bool calm = true;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--captures") == 0 && i + 1 < argc)
             count = std::atoi(argv[++i]);
+        else if (std::strcmp(argv[i], "--preset") == 0 && i + 1 < argc)
+            settings.preset = argv[++i];
+        else if (std::strcmp(argv[i], "--busy") == 0)
+            calm = false;
     const char* day = "2024-05-01";
-    const std::string generated =
-        GeneratedDay("/tmp/qnview-bench-export-" + std::to_string(count), day, count, true, 60);
+    const std::string generated = GeneratedDay(
+        "/tmp/qnview-bench-export-" + std::string(calm ? "calm-" : "busy-") + std::to_string(count), day,
+        count, calm, 60);
     if (generated.empty()) {
         std::fprintf(stderr, "bench_export: mkstore failed\n");
         return 1;
@@ -89,12 +99,14 @@ int main(int argc, char* argv[]) {
     QDir().mkpath(out);
 
     const double decode = DecodeCpuPerCapture(jpegs);
-    std::printf("stretch: %zu captures of 1920 x 1080, one a minute\n", jpegs.size());
+    std::printf("stretch: %zu %s captures of 1920 x 1080, one a minute; libx264 preset %s\n", jpegs.size(),
+                calm ? "calm" : "busy", settings.preset.c_str());
     std::printf("reference: full JPEG decode %.4f s CPU per capture\n", decode);
-    const double fromJpeg = ExportCpuPerCapture(jpegs, out + QStringLiteral("/jpeg.mp4"));
-    std::printf("export from JPEG: %.4f s CPU per capture = %.1f x the decode (target <= 0.5 s): %s; video %.1f MB\n",
-                fromJpeg, fromJpeg / decode, Verdict(fromJpeg <= 0.5),
-                QFileInfo(out + QStringLiteral("/jpeg.mp4")).size() / 1e6);
+    const double fromJpeg = ExportCpuPerCapture(jpegs, out + QStringLiteral("/jpeg.mp4"), settings);
+    std::printf(
+        "export from JPEG: %.4f s CPU per capture = %.1f x the decode (target <= 0.5 s): %s; video %.1f MB\n",
+        fromJpeg, fromJpeg / decode, Verdict(fromJpeg <= 0.5),
+        QFileInfo(out + QStringLiteral("/jpeg.mp4")).size() / 1e6);
 
     const std::string workStore = "/tmp/qnview-bench-export-work/";
     const std::string archivedDay = CopyDay(generated + day, workStore + day);
@@ -105,8 +117,9 @@ int main(int argc, char* argv[]) {
     }
     archive::CloseArchives();
     const std::vector<stretchexport::Capture> frames = stretchexport::ListStretch(workStore, from, to);
-    const double fromArchive = ExportCpuPerCapture(frames, out + QStringLiteral("/archive.mp4"));
-    std::printf("export from the archived day: %.4f s CPU per capture = %.1f x the decode (target <= 0.5 s): %s\n",
-                fromArchive, fromArchive / decode, Verdict(fromArchive <= 0.5));
+    const double fromArchive = ExportCpuPerCapture(frames, out + QStringLiteral("/archive.mp4"), settings);
+    std::printf(
+        "export from the archived day: %.4f s CPU per capture = %.1f x the decode (target <= 0.5 s): %s\n",
+        fromArchive, fromArchive / decode, Verdict(fromArchive <= 0.5));
     return fromJpeg <= 0.5 && fromArchive <= 0.5 ? 0 : 1;
 }

@@ -79,8 +79,9 @@ FrameTimes FrameTimesOf(const std::vector<StretchCapture>& captures, Pace pace) 
 std::string MomentText(Moment moment) {
     const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(moment.day))};
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", int(date.year()), unsigned(date.month()),
-                  unsigned(date.day()), moment.second / 3600, moment.second / 60 % 60, moment.second % 60);
+    std::snprintf(text, sizeof text, "%04d-%02u-%02u %02d:%02d:%02d", int(date.year()),
+                  unsigned(date.month()), unsigned(date.day()), moment.second / 3600, moment.second / 60 % 60,
+                  moment.second % 60);
     return text;
 }
 

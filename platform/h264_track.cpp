@@ -24,7 +24,8 @@ std::string AvError(int code) {
 }
 
 void Fail(const std::string& what, const std::string& path, int code) {
-    throw EArchive("Archive error: " + what + (code ? " (" + AvError(code) + ")" : std::string()) + " in " + path);
+    throw EArchive("Archive error: " + what + (code ? " (" + AvError(code) + ")" : std::string()) + " in " +
+                   path);
 }
 
 void FlushToDisk(const std::string& path) {
@@ -82,8 +83,8 @@ TrackEncoder::TrackEncoder(AVFormatContext* out, QSize source, QSize coded, QSiz
     avcodec_parameters_from_context(stream_->codecpar, c);
     stream_->time_base = AVRational{1, 1000};
     scaler_.p = sws_getContext(source.width(), source.height(), Rgb32, shown.width(), shown.height(),
-                               AV_PIX_FMT_YUV420P, coded == source ? SWS_BILINEAR : SWS_AREA, nullptr, nullptr,
-                               nullptr);
+                               AV_PIX_FMT_YUV420P, coded == source ? SWS_BILINEAR : SWS_AREA, nullptr,
+                               nullptr, nullptr);
     UseBt709(scaler_.p);
     yuv_.p->format = AV_PIX_FMT_YUV420P;
     yuv_.p->width = coded.width();

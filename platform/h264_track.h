@@ -69,7 +69,7 @@ struct TrackOptions {
     int crf = 22;
     int keyInterval = 20;
     std::string preset = "medium";
-    int threads = 1; // 0: as many as libx264 chooses
+    int threads = 1;        // 0: as many as libx264 chooses
     std::string tune;       // empty for none
     std::string x264Params; // empty for none
 };

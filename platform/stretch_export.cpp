@@ -19,6 +19,7 @@
 extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/mathematics.h>
+#include <libavutil/mem.h>
 }
 
 namespace stretchexport {
@@ -55,6 +56,8 @@ public:
         // Keyframes every ten frames: a player seeks a long export in small steps.
         const TrackOptions options{settings.crf, 10, settings.preset, 1, "stillimage", {}};
         track_.emplace(out_.p, frameSize, frameSize, frameSize, options, path_);
+        if (settings.mark == TimeMark::Subtitle)
+            openSubtitles();
         if (int rc = avio_open(&out_.p->pb, path_.c_str(), AVIO_FLAG_WRITE); rc < 0)
             Fail("cannot create the video", path_, rc);
         AVDictionary* muxing = nullptr;
@@ -69,6 +72,33 @@ public:
         track_->add(frame, std::int64_t(n), [this](AVPacket* p) { write(p); });
     }
 
+    // The time of frame `n` as its subtitle, shown for as long as the frame.
+    void addSubtitle(const QString& text, std::size_t n) {
+        const QByteArray dialogue = "0,0,Default,,0,0,0,," + text.toUtf8();
+        AVSubtitleRect rect{};
+        rect.type = SUBTITLE_ASS;
+        rect.ass = const_cast<char*>(dialogue.constData());
+        AVSubtitleRect* rects[] = {&rect};
+        AVSubtitle subtitle{};
+        subtitle.num_rects = 1;
+        subtitle.rects = rects;
+        const auto [start, end] = span(n);
+        subtitle.end_display_time = std::uint32_t(end - start);
+        std::uint8_t buffer[512];
+        const int size = avcodec_encode_subtitle(subtitles_.p, buffer, sizeof buffer, &subtitle);
+        if (size < 0)
+            Fail("cannot code a subtitle", path_, size);
+        Packet packet;
+        packet.p->data = buffer;
+        packet.p->size = size;
+        packet.p->stream_index = subtitleStream_->index;
+        packet.p->pts = packet.p->dts = start;
+        packet.p->duration = end - start;
+        av_packet_rescale_ts(packet.p, AVRational{1, 1000}, subtitleStream_->time_base);
+        if (int rc = av_interleaved_write_frame(out_.p, packet.p); rc < 0)
+            Fail("cannot write the video", path_, rc);
+    }
+
     void finish() {
         track_->drain([this](AVPacket* p) { write(p); });
         if (int rc = av_interleaved_write_frame(out_.p, nullptr); rc < 0)
@@ -80,14 +110,49 @@ public:
     }
 
 private:
+    // The subtitle track: mov_text, MP4's own, coded from the one style below.
+    void openSubtitles() {
+        const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_MOV_TEXT);
+        if (!codec)
+            Fail("no subtitle encoder (mov_text) in this FFmpeg", path_);
+        subtitles_.p = avcodec_alloc_context3(codec);
+        subtitles_.p->time_base = AVRational{1, 1000};
+        static const char header[] =
+            "[Script Info]\r\nScriptType: v4.00+\r\nPlayResX: 384\r\nPlayResY: 288\r\n\r\n[V4+ Styles]\r\n"
+            "Format: Name, Fontname, Fontsize, PrimaryColour, SecondaryColour, OutlineColour, BackColour, "
+            "Bold, Italic, "
+            "Underline, StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, Alignment, "
+            "MarginL, "
+            "MarginR, MarginV, Encoding\r\nStyle: "
+            "Default,Sans,16,&Hffffff,&Hffffff,&H0,&H0,0,0,0,0,100,100,0,0,1,1,0,"
+            "3,10,10,10,0\r\n\r\n[Events]\r\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
+            "MarginV, "
+            "Effect, Text\r\n";
+        subtitles_.p->subtitle_header = static_cast<std::uint8_t*>(av_memdup(header, sizeof header));
+        subtitles_.p->subtitle_header_size = int(sizeof header - 1);
+        if (int rc = avcodec_open2(subtitles_.p, codec, nullptr); rc < 0)
+            Fail("cannot open the subtitle encoder", path_, rc);
+        subtitleStream_ = avformat_new_stream(out_.p, nullptr);
+        if (!subtitleStream_)
+            Fail("out of memory", path_);
+        avcodec_parameters_from_context(subtitleStream_->codecpar, subtitles_.p);
+        subtitleStream_->time_base = AVRational{1, 1000};
+        av_dict_set(&subtitleStream_->metadata, "language", "und", 0);
+        av_dict_set(&subtitleStream_->metadata, "title", "time", 0);
+    }
+
+    // The start and end of frame `n` in milliseconds.
+    std::pair<std::int64_t, std::int64_t> span(std::size_t n) const {
+        const std::int64_t end = n + 1 < times_.startMs.size() ? times_.startMs[n + 1] : times_.endMs;
+        return {times_.startMs[n], end};
+    }
+
     // A packet's pts is its frame's number: it gets the frame's start, and lasts until the next one.
     void write(AVPacket* packet) {
         const std::int64_t n = packet->pts;
         if (n < 0 || std::size_t(n) >= times_.startMs.size())
             Fail("the encoder gave a frame out of order", path_);
-        const std::int64_t start = times_.startMs[std::size_t(n)];
-        const std::int64_t end =
-            std::size_t(n) + 1 < times_.startMs.size() ? times_.startMs[std::size_t(n) + 1] : times_.endMs;
+        const auto [start, end] = span(std::size_t(n));
         packet->pts = packet->dts = start;
         packet->duration = end - start;
         av_packet_rescale_ts(packet, AVRational{1, 1000}, track_->stream()->time_base);
@@ -99,6 +164,8 @@ private:
     core::FrameTimes times_;
     FormatOutput out_;
     std::optional<TrackEncoder> track_;
+    CodecContext subtitles_;
+    AVStream* subtitleStream_ = nullptr;
 };
 
 QString TimeText(core::Moment taken) {
@@ -132,9 +199,11 @@ bool MoveIntoPlace(const QString& part, const QString& target) {
 Outcome WriteVideo(const std::vector<Capture>& captures, const QString& target, const Settings& settings,
                    const Progress& progress) {
     const QFileInfo info(target);
-    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                        QStringLiteral(".XXXXXX"));
     if (!part.open())
-        return Failed(QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
+        return Failed(
+            QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
     part.close();
     std::vector<core::StretchCapture> timed;
     for (const Capture& capture : captures)
@@ -145,9 +214,13 @@ Outcome WriteVideo(const std::vector<Capture>& captures, const QString& target, 
         const QImage picture = DecodeCapture(captures[i].path);
         if (!video) {
             frameSize = CodedSize(picture.size());
-            video.emplace(Bytes(part.fileName()), frameSize, settings, core::FrameTimesOf(timed, settings.pace));
+            video.emplace(Bytes(part.fileName()), frameSize, settings,
+                          core::FrameTimesOf(timed, settings.pace));
         }
-        video->add(ComposeFrame(picture, frameSize, settings.markTime ? TimeText(captures[i].taken) : QString()), i);
+        const QString time = TimeText(captures[i].taken);
+        video->add(ComposeFrame(picture, frameSize, settings.mark == TimeMark::Drawn ? time : QString()), i);
+        if (settings.mark == TimeMark::Subtitle)
+            video->addSubtitle(time, i);
         if (!Going(progress, i + 1, captures.size()))
             return Cancelled(i + 1);
     }
@@ -160,9 +233,11 @@ Outcome WriteVideo(const std::vector<Capture>& captures, const QString& target, 
 
 Outcome WritePictures(const std::vector<Capture>& captures, const QString& target, const Progress& progress) {
     const QFileInfo info(target);
-    QTemporaryDir part(info.absolutePath() + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
+    QTemporaryDir part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
+                       QStringLiteral(".XXXXXX"));
     if (!part.isValid())
-        return Failed(QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
+        return Failed(
+            QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
     for (std::size_t i = 0; i < captures.size(); ++i) {
         const QString file = part.filePath(PictureName(captures[i]));
         if (!DecodeCapture(captures[i].path).save(file, "PNG"))
@@ -171,7 +246,8 @@ Outcome WritePictures(const std::vector<Capture>& captures, const QString& targe
             return Cancelled(i + 1);
     }
     if (!MoveIntoPlace(part.path(), target))
-        return Failed(QStringLiteral("Cannot put the pictures in place as %1 (a folder there must be empty)").arg(target));
+        return Failed(QStringLiteral("Cannot put the pictures in place as %1 (a folder there must be empty)")
+                          .arg(target));
     part.setAutoRemove(false);
     return Outcome{Outcome::Status::Done, {}, captures.size()};
 }
@@ -215,7 +291,8 @@ QString TargetProblem(const QString& storeFolder, const QString& target) {
     const QFileInfo info(target);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     if (info.fileName().isEmpty() || folder.isEmpty())
-        return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath()));
+        return QStringLiteral("The folder %1 does not exist.")
+            .arg(QDir::toNativeSeparators(info.absolutePath()));
     const QString store = QFileInfo(storeFolder).canonicalFilePath();
     const QString placed = QDir(folder).filePath(info.fileName());
     const QString resolved = info.exists() ? info.canonicalFilePath() : placed;
@@ -251,7 +328,8 @@ QImage ComposeFrame(const QImage& capture, QSize frameSize, const QString& time)
         QPainter painter(&frame);
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         const QSize fitted = capture.size().scaled(frameSize, Qt::KeepAspectRatio);
-        const QPoint corner((frameSize.width() - fitted.width()) / 2, (frameSize.height() - fitted.height()) / 2);
+        const QPoint corner((frameSize.width() - fitted.width()) / 2,
+                            (frameSize.height() - fitted.height()) / 2);
         painter.drawImage(QRect(corner, fitted), capture);
     }
     if (!time.isEmpty())

@@ -1,7 +1,8 @@
 #pragma once
 // The export of a stretch of the screen log: the captures from one moment to another, from JPEG files
 // and archived days alike, written as one video (H.264 in MP4, yuv420p, its index at the front so that
-// browsers play it while it loads), each frame's time drawn into its corner; or as a folder of PNG files.
+// browsers play it while it loads), each frame's time drawn into its corner or as a subtitle track; or as a
+// folder of PNG files.
 // The file or folder is written under a temporary name next to the target and renamed into place when
 // whole, so a target never holds half an export. Runs on a worker thread; progress is reported to a
 // callback that may cancel.
@@ -19,11 +20,15 @@ namespace stretchexport {
 
 enum class Form { Video, PictureFolder };
 
+// Where a video shows each capture's time: drawn into the frame's bottom right corner, as a subtitle track
+// (mov_text, which players show or hide), or nowhere.
+enum class TimeMark { Drawn, Subtitle, None };
+
 struct Settings {
     Form form = Form::Video;
-    core::Pace pace;       // how long each capture shows (video only)
-    bool markTime = true;  // each frame's time in its bottom right corner (video only)
-    int crf = 23;          // H.264 constant quality
+    core::Pace pace;                 // how long each capture shows (video only)
+    TimeMark mark = TimeMark::Drawn; // video only
+    int crf = 23;                    // H.264 constant quality
     std::string preset = "veryfast";
 };
 

@@ -2,7 +2,6 @@
 
 #include "ui/named.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
@@ -38,7 +37,8 @@ QDateTimeEdit* MomentEdit(QWidget* parent, const char* name, core::Moment moment
 QString PaceText(int ms) {
     if (ms == 0)
         return ExportDialog::tr("As recorded");
-    return ms == 1000 ? ExportDialog::tr("1 s a capture") : ExportDialog::tr("%1 s a capture").arg(ms / 1000.0);
+    return ms == 1000 ? ExportDialog::tr("1 s a capture")
+                      : ExportDialog::tr("%1 s a capture").arg(ms / 1000.0);
 }
 
 } // namespace
@@ -62,8 +62,9 @@ ExportDialog::ExportDialog(const ExportChoice& proposed, QWidget* parent) : QDia
         Pace->addItem(PaceText(ms), ms);
     const int pace = proposed.settings.pace.asRecorded ? 0 : proposed.settings.pace.msPerCapture;
     Pace->setCurrentIndex(std::max(0, Pace->findData(pace)));
-    MarkTime = Named(new QCheckBox(tr("Each capture's &time in its corner"), this), "ExportMarkTime");
-    MarkTime->setChecked(proposed.settings.markTime);
+    MarkTime = Named(new QComboBox(this), "ExportMarkTime");
+    MarkTime->addItems({tr("In the corner of each picture"), tr("As subtitles"), tr("Not shown")});
+    MarkTime->setCurrentIndex(int(proposed.settings.mark));
     Problem = Named(new QLabel(this), "ExportProblem");
     Problem->setWordWrap(true);
     Problem->hide();
@@ -72,7 +73,7 @@ ExportDialog::ExportDialog(const ExportChoice& proposed, QWidget* parent) : QDia
     form->addRow(tr("T&o:"), To);
     form->addRow(tr("&As:"), Form);
     form->addRow(tr("&Pace:"), Pace);
-    form->addRow(QString(), MarkTime);
+    form->addRow(tr("&Time:"), MarkTime);
     form->addRow(Problem);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(tr("&Export"));
@@ -90,10 +91,11 @@ ExportChoice ExportDialog::choice() const {
     c.from = MomentOf(From->dateTime());
     c.to = MomentOf(To->dateTime());
     c.target = Target->text().trimmed();
-    c.settings.form = Form->currentIndex() == 0 ? stretchexport::Form::Video : stretchexport::Form::PictureFolder;
+    c.settings.form =
+        Form->currentIndex() == 0 ? stretchexport::Form::Video : stretchexport::Form::PictureFolder;
     const int pace = Pace->currentData().toInt();
     c.settings.pace = pace == 0 ? core::Pace{true, 1000} : core::Pace{false, pace};
-    c.settings.markTime = MarkTime->isChecked();
+    c.settings.mark = stretchexport::TimeMark(MarkTime->currentIndex());
     return c;
 }
 
@@ -110,18 +112,25 @@ void ExportDialog::accept() {
         QDialog::accept();
 }
 
-// The pace and the time mark belong to a video; pictures are named by their time.
+// The pace and the time mark belong to a video; pictures are named by their time. The target's name follows
+// the form: a video's ends in .mp4, a folder's has no suffix.
 void ExportDialog::followForm() {
     const bool video = Form->currentIndex() == 0;
     Pace->setEnabled(video);
     MarkTime->setEnabled(video);
+    const QString target = Target->text();
+    const bool mp4 = target.endsWith(QLatin1String(".mp4"), Qt::CaseInsensitive);
+    if (video && !mp4 && !target.isEmpty())
+        Target->setText(target + QStringLiteral(".mp4"));
+    else if (!video && mp4)
+        Target->setText(target.chopped(4));
 }
 
 void ExportDialog::browse() {
-    const QString chosen = Form->currentIndex() == 0
-                               ? QFileDialog::getSaveFileName(this, tr("Export to"), Target->text(),
-                                                              tr("MP4 video (*.mp4)"))
-                               : QFileDialog::getSaveFileName(this, tr("Export into the new folder"), Target->text());
+    const QString chosen =
+        Form->currentIndex() == 0
+            ? QFileDialog::getSaveFileName(this, tr("Export to"), Target->text(), tr("MP4 video (*.mp4)"))
+            : QFileDialog::getSaveFileName(this, tr("Export into the new folder"), Target->text());
     if (!chosen.isEmpty())
         Target->setText(chosen);
 }

@@ -1,7 +1,8 @@
 #pragma once
 // Review > Export...: the dialog that asks what stretch to export and how. The stretch runs from one moment
 // to another (proposed: the day selected, whole); the captures go into a video (H.264 in MP4) at a pace
-// chosen (a second each by default, or as recorded) with each frame's time in its corner, or into a folder
+// chosen (a second each by default, or as recorded) with each frame's time in its corner (or as subtitles,
+// or not at all), or into a folder
 // of PNG pictures. The target is typed or picked; OK is refused while it is empty.
 #include "platform/stretch_export.h"
 
@@ -9,7 +10,6 @@
 
 #include <optional>
 
-class QCheckBox;
 class QComboBox;
 class QDateTimeEdit;
 class QLabel;
@@ -37,7 +37,7 @@ public:
     QDateTimeEdit* From = nullptr;
     QDateTimeEdit* To = nullptr;
     QComboBox* Pace = nullptr;
-    QCheckBox* MarkTime = nullptr;
+    QComboBox* MarkTime = nullptr; // in the order of stretchexport::TimeMark
     QComboBox* Form = nullptr;
     QLineEdit* Target = nullptr;
     QLabel* Problem = nullptr;

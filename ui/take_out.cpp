@@ -71,14 +71,15 @@ QByteArray CopyBytes(const std::string& capture, bool jpeg) {
             throw std::runtime_error(QStringLiteral("Cannot read %1").arg(file).toStdString());
         return in.readAll();
     }
-    return std::async(std::launch::async, [&] {
-               const QImage picture = FullPicture(capture);
-               if (!jpeg)
-                   return PngBytes(picture);
-               jpegwrite::Options options;
-               options.quality = 92;
-               return jpegwrite::Encode(picture, options);
-           })
+    return std::async(std::launch::async,
+                      [&] {
+                          const QImage picture = FullPicture(capture);
+                          if (!jpeg)
+                              return PngBytes(picture);
+                          jpegwrite::Options options;
+                          options.quality = 92;
+                          return jpegwrite::Encode(picture, options);
+                      })
         .get();
 }
 
@@ -87,8 +88,9 @@ QByteArray CopyBytes(const std::string& capture, bool jpeg) {
 Dialogs DefaultDialogs(Dialogs d) {
     if (!d.saveTarget)
         d.saveTarget = [](QWidget* owner, const QString& suggested) {
-            return QFileDialog::getSaveFileName(owner, QObject::tr("Save picture as"), suggested,
-                                                QObject::tr("PNG picture (*.png);;JPEG picture (*.jpg *.jpeg)"));
+            return QFileDialog::getSaveFileName(
+                owner, QObject::tr("Save picture as"), suggested,
+                QObject::tr("PNG picture (*.png);;JPEG picture (*.jpg *.jpeg)"));
         };
     if (!d.exportChoice)
         d.exportChoice = AskExport;
@@ -96,12 +98,13 @@ Dialogs DefaultDialogs(Dialogs d) {
 }
 
 QImage FullPicture(const std::string& path) {
-    return std::async(std::launch::async, [&path] {
-               TJPEGImage picture;
-               picture.LoadFromFile(path);
-               picture.DIBNeeded();
-               return picture.bitmap();
-           })
+    return std::async(std::launch::async,
+                      [&path] {
+                          TJPEGImage picture;
+                          picture.LoadFromFile(path);
+                          picture.DIBNeeded();
+                          return picture.bitmap();
+                      })
         .get();
 }
 
@@ -115,7 +118,8 @@ TakeOut::TakeOut(QWidget* window, QMenu* review, QAction* before, QStatusBar* ba
     copy_ = Command(window, review, before, "MCopyPicture", tr("&Copy Picture"), QKeySequence::Copy);
     save_ = Command(window, review, before, "MSavePicture", tr("&Save Picture As..."),
                     QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
-    export_ = Command(window, review, before, "MExport", tr("E&xport..."), QKeySequence(Qt::CTRL | Qt::Key_E));
+    export_ =
+        Command(window, review, before, "MExport", tr("E&xport..."), QKeySequence(Qt::CTRL | Qt::Key_E));
     Named(review->insertSeparator(before), "NTakeOut");
 }
 
@@ -123,6 +127,26 @@ TakeOut::~TakeOut() {
     cancel_ = true;
     if (worker_.joinable())
         worker_.join();
+    // A Wayland selection ends with the program that offers it (a clipboard manager took its copy when it
+    // was offered); the picture this object still holds is taken back before it goes (see KeepOnWayland).
+    if (OnWayland() && QGuiApplication::clipboard()->ownsClipboard())
+        QGuiApplication::clipboard()->clear();
+}
+
+bool TakeOut::OnWayland() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+// The clipboard owns what it is given, but Qt's Wayland clipboard before 6.5 never frees it: there, the
+// picture's data is this object's child, freed with the next copy or with this object. A Qt that frees it
+// itself takes it out of the children as it does.
+void TakeOut::KeepOnWayland(QMimeData* data) {
+    if (!OnWayland())
+        return;
+    for (QMimeData* earlier : findChildren<QMimeData*>(QString(), Qt::FindDirectChildrenOnly))
+        if (earlier != data && earlier != QGuiApplication::clipboard()->mimeData())
+            delete earlier;
+    data->setParent(this);
 }
 
 // ---- Copy and save ---------------------------------------------------------------------------------
@@ -136,6 +160,7 @@ void TakeOut::CopyPicture() {
     data->setImageData(picture); // the desktop's own image types, from Qt
     data->setData(QStringLiteral("image/png"), takeout::PngBytes(picture));
     QGuiApplication::clipboard()->setMimeData(data);
+    KeepOnWayland(data);
 }
 
 void TakeOut::SavePicture() {
@@ -172,8 +197,8 @@ takeout::ExportChoice TakeOut::proposedExport() const {
     takeout::ExportChoice proposed;
     proposed.from.day = proposed.to.day = number.value_or(QDate(1970, 1, 1).daysTo(QDate::currentDate()));
     proposed.to.second = 86399;
-    proposed.target =
-        QDir::home().filePath(QString::fromStdString(core::MomentText(proposed.from)).left(10) + QStringLiteral(".mp4"));
+    proposed.target = QDir::home().filePath(QString::fromStdString(core::MomentText(proposed.from)).left(10) +
+                                            QStringLiteral(".mp4"));
     return proposed;
 }
 
@@ -204,19 +229,26 @@ void TakeOut::startExport(const takeout::ExportChoice& choice) {
     auto* cancel = Named(new QToolButton(progressPanel_), "ExportCancel");
     cancel->setText(tr("Cancel"));
     connect(cancel, &QToolButton::clicked, this, [this] { cancelExport(); });
+    // The status bar is one line of small text high.
+    progress_->setMaximumHeight(bar_->height() - 3);
+    progress_->setFixedWidth(progress_->fontMetrics().horizontalAdvance(tr("Exporting 00000 of 00000")) + 24);
+    cancel->setMaximumHeight(bar_->height() - 3);
     row->addWidget(progress_);
     row->addWidget(cancel);
     bar_->addPermanentWidget(progressPanel_);
     cancel_ = false;
     const QString target = QFileInfo(choice.target).absoluteFilePath();
     worker_ = std::thread([this, choice, target, store = store_] {
-        const std::vector<stretchexport::Capture> captures = stretchexport::ListStretch(store, choice.from, choice.to);
-        const stretchexport::Outcome outcome =
-            stretchexport::Export(captures, target, choice.settings, [this](std::size_t done, std::size_t total) {
-                QMetaObject::invokeMethod(this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
+        const std::vector<stretchexport::Capture> captures =
+            stretchexport::ListStretch(store, choice.from, choice.to);
+        const stretchexport::Outcome outcome = stretchexport::Export(
+            captures, target, choice.settings, [this](std::size_t done, std::size_t total) {
+                QMetaObject::invokeMethod(
+                    this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
                 return !cancel_;
             });
-        QMetaObject::invokeMethod(this, [this, outcome, target] { finishExport(outcome, target); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, outcome, target] { finishExport(outcome, target); }, Qt::QueuedConnection);
     });
 }
 

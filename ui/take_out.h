@@ -18,6 +18,7 @@
 
 class QAction;
 class QMenu;
+class QMimeData;
 class QProgressBar;
 class QStatusBar;
 class QToolButton;
@@ -75,6 +76,8 @@ signals:
     void exportEnded(bool done);
 
 private:
+    static bool OnWayland();
+    void KeepOnWayland(QMimeData* data);
     takeout::ExportChoice proposedExport() const;
     QString refusedTarget(const QString& target) const;
     void startExport(const takeout::ExportChoice& choice);

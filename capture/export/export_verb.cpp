@@ -40,9 +40,11 @@ stretchexport::Progress ProgressOn(std::FILE* err) {
 
 QString ExportRequestProblem(const ExportRequest& request) {
     const auto from = MomentOf(request.from), to = MomentOf(request.to);
-    for (const auto& [name, given, moment] : {std::tuple{"--from", request.from, from}, {"--to", request.to, to}})
+    for (const auto& [name, given, moment] :
+         {std::tuple{"--from", request.from, from}, {"--to", request.to, to}})
         if (!moment)
-            return QStringLiteral("%1 needs a time as \"YYYY-MM-DD HH:MM\", not '%2'.").arg(QLatin1String(name), given);
+            return QStringLiteral("%1 needs a time as \"YYYY-MM-DD HH:MM\", not '%2'.")
+                .arg(QLatin1String(name), given);
     if (*to < *from)
         return QStringLiteral("--to (%1) is before --from (%2).").arg(request.to, request.from);
     if (request.out.isEmpty())
@@ -52,7 +54,8 @@ QString ExportRequestProblem(const ExportRequest& request) {
 
 int RunExportVerb(const QString& storeFolder, const ExportRequest& request, std::FILE* err) {
     if (!QFileInfo(storeFolder).isDir()) {
-        Print(err, QStringLiteral("qnview-capture: there is no store at %1\n").arg(QDir::toNativeSeparators(storeFolder)));
+        Print(err, QStringLiteral("qnview-capture: there is no store at %1\n")
+                       .arg(QDir::toNativeSeparators(storeFolder)));
         return 1;
     }
     const QString target = QFileInfo(request.out).absoluteFilePath();
@@ -63,11 +66,14 @@ int RunExportVerb(const QString& storeFolder, const ExportRequest& request, std:
     const std::vector<stretchexport::Capture> captures = stretchexport::ListStretch(
         QFile::encodeName(storeFolder).toStdString(), *MomentOf(request.from), *MomentOf(request.to));
     if (captures.empty()) {
-        Print(err, QStringLiteral("qnview-capture: no captures from %1 to %2.\n").arg(request.from, request.to));
+        Print(err,
+              QStringLiteral("qnview-capture: no captures from %1 to %2.\n").arg(request.from, request.to));
         return 1;
     }
-    const stretchexport::Outcome outcome =
-        stretchexport::Export(captures, target, stretchexport::Settings{}, ProgressOn(err));
+    stretchexport::Settings settings;
+    if (request.subtitles)
+        settings.mark = stretchexport::TimeMark::Subtitle;
+    const stretchexport::Outcome outcome = stretchexport::Export(captures, target, settings, ProgressOn(err));
     if (outcome.status != stretchexport::Outcome::Status::Done) {
         Print(err, QStringLiteral("qnview-capture: %1\n").arg(outcome.problem));
         return 1;

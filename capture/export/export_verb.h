@@ -1,7 +1,7 @@
 #pragma once
 // qnview-capture --export --from "YYYY-MM-DD HH:MM" --to "YYYY-MM-DD HH:MM" --out FILE.mp4: the captures
 // of the stretch, from JPEG files and archived days alike, as one video with each frame's time in its
-// corner, one capture a second.
+// corner (or as a subtitle track), one capture a second.
 #include <QString>
 #include <cstdio>
 
@@ -10,6 +10,7 @@ namespace capture {
 // The command line's part of an export, as given.
 struct ExportRequest {
     QString from, to, out;
+    bool subtitles = false; // the time as a subtitle track rather than drawn into the frames
 };
 
 // The problem with `request` as a command line (a missing or malformed time, `to` before `from`, no

@@ -49,6 +49,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
       startAtLogin_(new QCheckBox(tr("Start at login"))),
       recognitionPaused_(new QCheckBox(tr("Pause text recognition"))), languages_(new QListWidget),
       excludeWindows_(new QLineEdit), exclusionsUnavailable_(wrappedLabel("exclusionsUnavailable")),
+      turnOn_(new QPushButton),
       storeNotice_(wrappedLabel("storeNotice")), store_(wrappedLabel("storeFolder")), state_(wrappedLabel("state")),
       askAgain_(new QPushButton(tr("Ask again"))), warning_(wrappedLabel("warning")), ways_(wrappedLabel("ways")) {
     setObjectName(QStringLiteral("CaptureSettingsDialog"));
@@ -67,6 +68,13 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
     storeNotice_->hide();
     exclusionsUnavailable_->setStyleSheet(QStringLiteral("color: #b00000"));
     exclusionsUnavailable_->hide();
+    turnOn_->setObjectName(QStringLiteral("turnOnFrontWindow"));
+    turnOn_->hide();
+    connect(turnOn_, &QPushButton::clicked, this, [this] {
+        if (turnOnAction_)
+            setExclusionsUnavailable(turnOnAction_());
+        turnOn_->hide();
+    });
 
     auto* form = new QFormLayout;
     form->addRow(tr("State"), stateRow());
@@ -80,6 +88,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
     form->addRow(tr("Text languages"), languages_);
     form->addRow(tr("Never capture windows\nwhose class or title holds"), exclusionRow());
     form->addRow(QString(), exclusionsUnavailable_);
+    form->addRow(QString(), turnOn_);
     form->addRow(tr("Captures go to"), store_);
     form->addRow(tr("This session"), ways_);
 
@@ -177,6 +186,12 @@ void CaptureSettingsDialog::setExclusionsUnavailable(const QString& why) {
     exclusionsUnavailable_->setVisible(!why.isEmpty());
 }
 
+void CaptureSettingsDialog::setTurnOn(const QString& offer, std::function<QString()> turnOn) {
+    turnOn_->setText(offer);
+    turnOn_->setVisible(!offer.isEmpty());
+    turnOnAction_ = std::move(turnOn);
+}
+
 void CaptureSettingsDialog::setState(const QString& state, bool refused) {
     state_->setText(state);
     askAgain_->setVisible(refused);
@@ -196,8 +211,8 @@ QWidget* CaptureSettingsDialog::stateRow() {
     return row;
 }
 
-void CaptureSettingsDialog::setWays(const QString& capture, const QString& idle) {
-    ways_->setText(capture + QLatin1Char('\n') + idle);
+void CaptureSettingsDialog::setWays(const QString& capture, const QString& idle, const QString& front) {
+    ways_->setText(QStringList{capture, idle, front}.join(QLatin1Char('\n')));
 }
 
 void CaptureSettingsDialog::setWarning(const QString& warning) {

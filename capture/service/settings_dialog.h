@@ -6,6 +6,7 @@
 
 #include <QDialog>
 #include <QStringList>
+#include <functional>
 
 class QCheckBox;
 class QLabel;
@@ -31,11 +32,14 @@ public:
     void setStoreNotice(const QString& notice);
     // Why windows cannot be kept out of the log on this desktop; empty when they can.
     void setExclusionsUnavailable(const QString& why);
+    // A button labelled `offer` under that reason, which runs `turnOn` and shows what it says in the
+    // reason's place (GNOME: turning the Shell extension on); no button when `offer` is empty.
+    void setTurnOn(const QString& offer, std::function<QString()> turnOn);
     // The service's state as the tray's tooltip says it; with `refused`, a button "Ask again" beside it
     // asks the desktop again for screenshots.
     void setState(const QString& state, bool refused = false);
-    // How the screen is read and how idle time is known in this session.
-    void setWays(const QString& capture, const QString& idle);
+    // How the screen is read, how idle time is known and how the window in front is in this session.
+    void setWays(const QString& capture, const QString& idle, const QString& front);
 
 signals:
     void askAgainRequested();
@@ -54,6 +58,8 @@ private:
     QListWidget* languages_;
     QLineEdit* excludeWindows_;
     QLabel* exclusionsUnavailable_;
+    QPushButton* turnOn_;
+    std::function<QString()> turnOnAction_;
     QLabel* storeNotice_;
     QLabel* store_;
     QLabel* state_;

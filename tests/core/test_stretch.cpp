@@ -46,8 +46,8 @@ TEST(Stretch, CapturesFromOneMomentToAnotherInTimeOrder) {
     // Listed as the store lists them: any order of days, the captures of a day in name order.
     const std::vector<core::ListedDay> days{
         {"2026-05-02", {"00-00-10.jpg", "09-00-00.jpg"}},
-        {"2026-05-01", {"08-59-59.jpg", "09-00-00.jpg", "09-00-00_01.jpg", "12-30-00.jpg", "notes.jpg",
-                        "23-59-59.jpg"}},
+        {"2026-05-01",
+         {"08-59-59.jpg", "09-00-00.jpg", "09-00-00_01.jpg", "12-30-00.jpg", "notes.jpg", "23-59-59.jpg"}},
         {"holiday", {"10-00-00.jpg"}},
         {"2026-04-30", {"10-00-00.jpg"}},
     };
@@ -57,11 +57,17 @@ TEST(Stretch, CapturesFromOneMomentToAnotherInTimeOrder) {
         const char* to;
         std::vector<std::string> expected; // day/name
     } const cases[] = {
-        {"both ends included", "2026-05-01 09:00", "2026-05-01 12:30",
+        {"both ends included",
+         "2026-05-01 09:00",
+         "2026-05-01 12:30",
          {"2026-05-01/09-00-00.jpg", "2026-05-01/09-00-00_01.jpg", "2026-05-01/12-30-00.jpg"}},
-        {"across midnight", "2026-05-01 23:00", "2026-05-02 01:00",
+        {"across midnight",
+         "2026-05-01 23:00",
+         "2026-05-02 01:00",
          {"2026-05-01/23-59-59.jpg", "2026-05-02/00-00-10.jpg"}},
-        {"whole days in date order", "2026-04-30 00:00", "2026-05-01 09:00:00",
+        {"whole days in date order",
+         "2026-04-30 00:00",
+         "2026-05-01 09:00:00",
          {"2026-04-30/10-00-00.jpg", "2026-05-01/08-59-59.jpg", "2026-05-01/09-00-00.jpg",
           "2026-05-01/09-00-00_01.jpg"}},
         {"nothing in it", "2026-05-01 13:00", "2026-05-01 14:00", {}},

@@ -1,12 +1,22 @@
 #!/bin/sh
-# The capture service under a window manager that names the window in front (run under xvfb-run): with
-# a window whose title holds one of the excluded words in front, no capture is taken and the log names
-# the word; with another window in front, capturing goes on.
-#   exclude_windows.sh QNVIEW_CAPTURE XWINDOW
+# The capture service with a window whose title holds one of the excluded words in front: no capture is
+# taken and the log names the word; with another window in front, capturing goes on and each capture
+# records that window, whose title --search then finds; when that window's title changes to hold an
+# excluded word, capturing stops again. One run per way the window in front is known:
+#   exclude_windows.sh x11 QNVIEW_CAPTURE TEXT_WINDOW   under xvfb-run, with openbox as window manager
+#   exclude_windows.sh sway QNVIEW_CAPTURE TEXT_WINDOW  under tests/support/wayland_session.sh (the desktop
+#                                                       portal takes the pictures)
+#   exclude_windows.sh kde QNVIEW_CAPTURE TEXT_WINDOW   under tests/support/kde_session.sh: the service's KWin
+#                                                       script, unloaded when the service ends
+#   exclude_windows.sh gnome QNVIEW_CAPTURE TEXT_WINDOW under tests/support/gnome_session.sh with the GNOME
+#                                                       Shell extension turned on (GNOME_SESSION_EXTENSION)
+# sway and GNOME say which window is in front by themselves (swaymsg; GNOME through the extension's own
+# answer); on KDE a new window is taken to come to the front.
 set -eu
 
-capture=$1
-xwindow=$2
+way=$1
+capture=$2
+window=$3
 
 work=$(cd "$(mktemp -d)" && pwd -P)
 pids=""
@@ -17,49 +27,85 @@ cleanup() {
 trap cleanup EXIT
 
 fail() {
-    echo "FAIL: $*" >&2
+    echo "FAIL ($way): $*" >&2
     [ -f "$work/log" ] && sed 's/^/  log: /' "$work/log" >&2
     exit 1
 }
 
-export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11 DBUS_SESSION_BUS_ADDRESS=disabled:
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Korvex"
+case $way in
+x11)
+    export XDG_RUNTIME_DIR="$work/runtime" HOME="$work/home"
+    export QT_QPA_PLATFORM=xcb XDG_SESSION_TYPE=x11 DBUS_SESSION_BUS_ADDRESS=disabled:
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
+    mkdir -p "$HOME"
+    openbox --sm-disable >/dev/null 2>&1 &
+    pids="$pids $!"
+    ;;
+sway | kde | gnome) ;; # the session's own environment
+*) fail "unknown way" ;;
+esac
+export XDG_CONFIG_HOME="$work/config"
+mkdir -p "$XDG_CONFIG_HOME/Korvex"
 printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\nexcludeWindows=Incognito, Secret Ledger\n' \
     >"$XDG_CONFIG_HOME/Korvex/qnview-capture.conf"
 store="$work/store"
-
-openbox --sm-disable >/dev/null 2>&1 &
-pids="$pids $!"
+opened=""
 
 captures() {
     find "$store" -name '*.jpg' 2>/dev/null | wc -l
 }
 
-# open TITLE: opens a window and waits (at most 20 s) until the window manager has it in front, asking
-# for it as a task bar does while the window manager is still starting.
+# The title of the window in front, as the desktop's own tools tell it.
+front_title() {
+    case $way in
+    x11) xdotool getactivewindow getwindowname 2>/dev/null ;;
+    sway) swaymsg -t get_tree | tr ',' '\n' |
+        awk '/"focused": true/ { f = 1 } f && /"name":/ { sub(/.*"name": "/, ""); sub(/"$/, ""); print; exit }' ;;
+    gnome) gdbus call --session --dest org.gnome.Shell --object-path /com/example/QnView/FrontWindow \
+        --method com.example.QnView.FrontWindow.Get 2>/dev/null | sed -n "s/^('[^']*', '\(.*\)')\$/\1/p" ;;
+    kde) echo "$opened" ;;
+    esac
+}
+
+# Asks the desktop to bring the window titled $1 to the front, as a task bar does.
+bring_to_front() {
+    case $way in
+    x11) xdotool search --name "^$1\$" windowactivate >/dev/null 2>&1 || true ;;
+    sway) swaymsg "[title=\"^$1\$\"] focus" >/dev/null 2>&1 || true ;;
+    esac
+}
+
+# open_window TITLE [INPUT]: opens a window (reading its later titles from INPUT) and waits (at most 20 s)
+# until the desktop has it in front.
 open_window() {
-    "$xwindow" "$1" demo &
+    "$window" "$1" demo <"${2:-/dev/null}" &
     pids="$pids $!"
+    if [ "$way" = kde ]; then
+        sleep 3 # mapped and activated
+        opened=$1
+    fi
     i=0
-    until [ "$(xdotool getactivewindow getwindowname 2>/dev/null)" = "$1" ]; do
+    until [ "$(front_title)" = "$1" ]; do
         i=$((i + 1))
         [ "$i" -lt 100 ] || fail "\"$1\" never came to the front"
         sleep 0.2
-        xdotool search --name "^$1\$" windowactivate >/dev/null 2>&1 || true
+        bring_to_front "$1"
     done
 }
 
 open_window "Secret ledger - Notes"
 "$capture" --store "$store" 2>"$work/log" &
-pids="$pids $!"
+service_pid=$!
+pids="$pids $service_pid"
 # Three capture times (every 5 s) with the excluded window in front.
 sleep 16
 [ "$(captures)" -eq 0 ] || fail "$(captures) captures taken with an excluded window in front"
 grep -q 'Not captured: the window in front matches "Secret Ledger"' "$work/log" || fail "the word is not named"
 
-open_window "Plain Editor"
+# Its later titles come through a pipe held open here (read and write, so that opening it waits for no one).
+mkfifo "$work/titles"
+exec 3<>"$work/titles"
+open_window "Plain Editor" "$work/titles"
 i=0
 until [ "$(captures)" -gt 0 ]; do
     i=$((i + 1))
@@ -67,4 +113,28 @@ until [ "$(captures)" -gt 0 ]; do
     sleep 0.5
 done
 grep -q "Capturing again" "$work/log" || fail "the end of the exclusion is not logged"
+# The window goes into the index beside the capture, on the recognition thread.
+i=0
+until "$capture" --store "$store" --search "Plain Editor" >"$work/found" 2>&1 &&
+    grep -q "	title	Plain Editor\$" "$work/found"; do
+    i=$((i + 1))
+    [ "$i" -lt 40 ] || fail "the capture's window title is not found: $(cat "$work/found")"
+    sleep 0.5
+done
+"$capture" --store "$store" --search "Secret" >"$work/found" 2>&1 && fail "an excluded window is in the index"
+
+echo "Incognito - Browser" >&3
+i=0
+until grep -q 'Not captured: the window in front matches "Incognito"' "$work/log"; do
+    i=$((i + 1))
+    [ "$i" -lt 60 ] || fail "a window retitled to hold an excluded word is still captured"
+    sleep 0.5
+done
+if [ "$way" = kde ]; then
+    kill "$service_pid"
+    wait "$service_pid" || fail "the service did not end cleanly"
+    gdbus call --session --dest org.kde.KWin --object-path /Scripting \
+        --method org.kde.kwin.Scripting.isScriptLoaded qnview-capture-front-window | grep -q false ||
+        fail "the KWin script is still loaded after the service ended"
+fi
 echo PASS

@@ -196,11 +196,13 @@ find_in_viewer() {
 . "$(dirname "$0")/../support/picture_checks.sh"
 
 # Ctrl+C on the window, then the clipboard's PNG into file $1 (at most 10 s for it to be offered). The
-# clipboard is first given other content, so that only this copy can answer.
+# clipboard is first given other content, so that only this copy can answer (xclip, owning it, answers any
+# type with its text: what comes back must be a PNG).
 copy_picture() {
     echo before | xclip -selection clipboard
     press_key ctrl+c
-    timeout 10 sh -c "until xclip -selection clipboard -t image/png -o >'$1' 2>/dev/null; do sleep 0.1; done" ||
+    png="[ \"\$(head -c 8 '$1' | od -An -tx1 | tr -d ' \\n')\" = 89504e470d0a1a0a ]"
+    timeout 10 sh -c "until xclip -selection clipboard -t image/png -o >'$1' 2>/dev/null && $png; do sleep 0.1; done" ||
         fail "no PNG on the clipboard after Ctrl+C"
 }
 
@@ -715,6 +717,7 @@ take-out)
     save_as "$out/copy.jpg"
     timeout 10 sh -c "until [ -f '$out/copy.jpg' ]; do sleep 0.1; done" || fail "no copy saved"
     cmp -s "$out/copy.jpg" "$app/scrnsav/$today/$first" || fail "the JPEG saved is not the capture's bytes"
+    [ "$(stat -c %a "$out/copy.jpg")" = 600 ] || fail "the copy saved is open to others"
     save_as "$out/copy.png"
     timeout 10 sh -c "until [ -f '$out/copy.png' ]; do sleep 0.1; done" || fail "no PNG saved"
     [ "$(identify -format %m "$out/copy.png")" = PNG ] || fail "the PNG saved is no PNG"
@@ -726,6 +729,8 @@ take-out)
     [ ! -e "$app/scrnsav/$today/copy.png" ] || fail "a copy was written inside the store"
     export_day "$out/today.mp4"
     [ "$(video_frames "$out/today.mp4")" = 3 ] || fail "the video of today has $(video_frames "$out/today.mp4") frames"
+    [ "$(stat -c %a "$out/today.mp4")" = 600 ] || fail "the video is open to others"
+    [ "$(ls -A "$out" | wc -l)" -eq 3 ] || fail "files left beside the copies: $(ls -A "$out")"
     # The archived day, the first in the tree: the tree has the keys, Page Up takes it to the top, Down to
     # the first day, Right opens it and goes to its first capture.
     press_key Page_Up

@@ -1,11 +1,14 @@
 // A full-screen window of text lines, drawn as mkstore draws its screens of words, for whole-program tests of
 // text recognition: the capture service reads what this shows. Usage: text_window TITLE LINE...
+// Each line then read on standard input becomes the window's title, as a browser's title follows its page.
 #include "tools/mkstore/text_screen.h"
 
 #include <QApplication>
 #include <QLabel>
 #include <QScreen>
+#include <QSocketNotifier>
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
@@ -28,5 +31,17 @@ int main(int argc, char* argv[]) {
     label.setWindowFlag(Qt::FramelessWindowHint);
     label.setGeometry(QGuiApplication::primaryScreen()->geometry());
     label.show();
+    QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&input, &QSocketNotifier::activated, &label, [&] {
+        char bytes[1024];
+        const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
+        if (got <= 0) {
+            input.setEnabled(false); // the end of the input, or none
+            return;
+        }
+        const QStringList lines = QString::fromLocal8Bit(bytes, int(got)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        if (!lines.isEmpty())
+            label.setWindowTitle(lines.last());
+    });
     return QApplication::exec();
 }

@@ -9,6 +9,8 @@
 #                    grab of the same screen holds, the portal's file is gone, pgrep -x finds the service
 #   pause            the viewer's Program menu pauses and resumes the capture service (real portal): its
 #                    status bar follows, and no capture comes while paused
+#   copy-picture     Ctrl+C on the picture page puts the capture shown on the clipboard: wl-paste reads back
+#                    a PNG of it at its full size
 #   portal-failures  a stand-in portal that hands over a picture, refuses, never answers, or is answered
 #                    for by another program, and no portal at all: the picture is written and its file
 #                    removed; each failure is reported once with what to do; a refusal is not asked again
@@ -101,8 +103,8 @@ first_capture() {
     ls "$work/captured/$today/"*.jpg | head -n 1
 }
 
-# same_picture, has_detail
-. "$(dirname "$0")/../support/picture_checks.sh"
+# same_picture, has_detail (tests/support/picture_checks.sh, staged beside this script)
+. "$(dirname "$0")/picture_checks.sh"
 
 # Down in the tree selects the day's first capture, which the picture page shows. A virtual keyboard that
 # has only just appeared may lose its first key, so the key is sent again until it arrives.
@@ -215,6 +217,28 @@ pause)
     expect_exit_0 "$viewer"
     grep -q "Capturing stopped" "$work/service.err" && fail "the service reported a failure"
     stop_service
+    ;;
+copy-picture)
+    "$mkstore" --out "$app/scrnsav" --days 1 --captures 2 --width 640 --height 360 --seed 3 --today "$today" >/dev/null
+    first=$(ls "$app/scrnsav/$today" | head -n 1)
+    "$app/qnview" 2>"$work/viewer.err" &
+    viewer=$!
+    pids="$pids $viewer"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_down_until_picture || fail "Down did not show the picture page"
+    copied=""
+    for attempt in 1 2 3; do
+        wtype -s 300 -M ctrl -k c -m ctrl
+        if timeout 5 sh -c "until wl-paste --no-newline --type image/png >'$work/clip.png' 2>/dev/null; do sleep 0.2; done"; then
+            copied=yes
+            break
+        fi
+    done
+    [ -n "$copied" ] || fail "no PNG on the clipboard after Ctrl+C: $(wl-paste --list-types 2>&1)"
+    same_picture "$work/clip.png" "$app/scrnsav/$today/$first" || fail "the clipboard holds another picture"
+    swaymsg -q kill || fail "no window to close"
+    expect_exit_0 "$viewer"
+    echo "copy-picture: the clipboard held the capture shown"
     ;;
 portal-failures)
     # A portal that hands over a picture: it is written as a capture, and the portal's file is removed.

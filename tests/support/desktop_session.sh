@@ -34,6 +34,9 @@
 # XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP (GNOME or KDE), QT_QPA_PLATFORM=wayland, HOME,
 # WAYLAND_SESSION_WORK (an empty folder it owns) and DESKTOP_CONTROL (tests/support/desktop_control.py,
 # run so that the desktop lets it take screenshots and send input). The exit status is COMMAND's.
+# GNOME_SESSION_EXTENSION=FOLDER: a GNOME Shell extension (a folder named by its uuid) installed for the
+# desktop's user and turned on before the shell starts, as after a person turned it on and logged in again;
+# with GNOME_SESSION_EXTENSION_OFF=1 installed only, as a package installs it, for the person to turn on.
 # Every process started here carries a marker in its environment; at the end each one is stopped by its
 # process id, and nothing else.
 set -eu
@@ -201,6 +204,10 @@ printf '#!/bin/sh\nexec %s %s "$@"\n' "$tools_python" "$control" >"$work/bin/des
 chmod 755 "$work/bin" "$work/bin/desktop-control"
 
 gnome_files() {
+    if [ -n "${GNOME_SESSION_EXTENSION:-}" ]; then
+        mkdir -p "$home/.local/share/gnome-shell/extensions"
+        cp -r "$GNOME_SESSION_EXTENSION" "$home/.local/share/gnome-shell/extensions/"
+    fi
     cp /usr/share/xdg-desktop-portal/portals/gnome.portal /usr/share/xdg-desktop-portal/portals/gnome-shell.portal \
         "$work/portals/"
     # A shell whose ibusManager.js has no such _spawn() (a later one) runs with its own.
@@ -247,6 +254,9 @@ gdbus_call() { as_desktop timeout 10 gdbus call --session "$@"; }
 start_gnome() {
     as_desktop gsettings set org.gnome.desktop.interface enable-animations false
     as_desktop gsettings set org.gnome.desktop.session idle-delay 0 # no blank screen after 5 minutes
+    if [ -n "${GNOME_SESSION_EXTENSION:-}" ] && [ "${GNOME_SESSION_EXTENSION_OFF:-0}" != 1 ]; then
+        as_desktop gsettings set org.gnome.shell enabled-extensions "['$(basename "$GNOME_SESSION_EXTENSION")']"
+    fi
     desktop_env+=(GNOME_SHELL_JS="$work/shell-js:resource:///org/gnome/shell")
     in_background compositor gnome-shell --wayland --headless --no-x11 --virtual-monitor 1920x1080
     unset 'desktop_env[${#desktop_env[@]}-1]'

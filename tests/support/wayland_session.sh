@@ -9,10 +9,11 @@
 # and COMMAND run as an unprivileged uid of their own (with no entry in /etc/passwd: nss_wrapper gives the
 # bus and the services it starts one). Arguments that name files are replaced by copies that uid can
 # read (the build tree may lie under root's private home): pass every program and script a test needs
-# as an argument.
+# as an argument. The shell functions of tests/support/picture_checks.sh are staged too, in the folder of
+# the staged copies.
 #
 # COMMAND sees WAYLAND_DISPLAY, SWAYSOCK (for swaymsg), XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE=wayland,
-# XDG_CURRENT_DESKTOP=sway, QT_QPA_PLATFORM=wayland, DISPLAY unset, HOME and WAYLAND_SESSION_WORK (an empty
+# XDG_CURRENT_DESKTOP=sway, QT_QPA_PLATFORM=wayland, QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none (see below), DISPLAY unset, HOME and WAYLAND_SESSION_WORK (an empty
 # folder it owns, removed afterwards). The exit status is COMMAND's. Everything started here is stopped
 # by the process ids recorded here: the compositor, the bus, and every process connected to the bus.
 set -eu
@@ -82,15 +83,15 @@ cat >"$work/bus.conf" <<EOF
 EOF
 # Every argument naming a file (the script, the programs) is run from a copy, and so is the leak
 # suppressions file: the build tree may lie in a folder the unprivileged uid cannot enter (root's home).
-mkdir "$work/stage" "$work/support"
-# A staged script finds the shell helpers it sources beside it, as ../support/*.sh.
-cp "$(dirname "$0")"/*.sh "$work/support/"
+mkdir "$work/stage"
 stage() {
     copy="$work/stage/$(basename "$1")"
     while [ -e "$copy" ]; do copy="$copy.1"; done
     cp -p "$1" "$copy"
     echo "$copy"
 }
+# The shell functions the test scripts share, staged the same way.
+cp -p "$(dirname "$0")/picture_checks.sh" "$work/stage/picture_checks.sh"
 count=$#
 for arg; do
     [ -f "$arg" ] && arg=$(stage "$arg")
@@ -198,7 +199,7 @@ fi
 
 export QT_QPA_PLATFORM=wayland
 # Qt's Wayland platform loads Mesa's EGL driver, which libEGL unloads before exit: only a full unwind lets
-# a leak report inside it reach its suppression (tests/lsan.supp) instead of ending in an unknown module.
+# a leak report inside it reach its suppression (tests/lsan.supp), which names the Qt frame below the driver.
 if [ -n "${ASAN_OPTIONS:-}" ]; then
     export ASAN_OPTIONS="$ASAN_OPTIONS:fast_unwind_on_malloc=0"
 fi

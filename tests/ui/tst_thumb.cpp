@@ -87,20 +87,21 @@ std::set<QRgb> BorderColours(const QImage& shot, const Rect& r, QPoint origin = 
     return colours;
 }
 
-QString Text(const std::optional<Rect>& r) {
+// Two names, not two overloads of one: a braced list would fit both (a Rect, and a set of colours).
+QString BoundsText(const std::optional<Rect>& r) {
     return r ? QStringLiteral("(%1, %2, %3, %4)").arg(r->left).arg(r->top).arg(r->right).arg(r->bottom)
              : QStringLiteral("nothing");
 }
 
-QString Text(const std::set<QRgb>& colours) {
+QString ColoursText(const std::set<QRgb>& colours) {
     QStringList names;
     for (QRgb c : colours)
         names << QColor(c).name();
     return names.join(' ');
 }
 
-const QString FrameOnly = Text({tbi_thumb::FrameColour});
-const QString HoverOnly = Text({tbi_thumb::HoverColour});
+const QString FrameOnly = ColoursText({tbi_thumb::FrameColour});
+const QString HoverOnly = ColoursText({tbi_thumb::HoverColour});
 const Rect StandardFrame{15, 5, 137, 97};
 
 // A white page with one tile set up the way the thumbnail page sets its tiles up.
@@ -135,7 +136,9 @@ struct Page {
     // What the window shows now, read from its back buffer (grab() would paint the tile afresh).
     QImage onScreen() const { return window.screen()->grabWindow(window.winId()).toImage(); }
 
-    QString outlineOnScreen() const { return Text(BorderColours(onScreen(), StandardFrame, tile->pos())); }
+    QString outlineOnScreen() const {
+        return ColoursText(BorderColours(onScreen(), StandardFrame, tile->pos()));
+    }
 };
 
 } // namespace
@@ -182,16 +185,16 @@ void TstThumb::placesThePictureInTheFrame() {
     QFETCH(Rect, drawn);
     Page page;
     const QImage before = page.tile->grab().toImage();
-    QCOMPARE(Text(PictureBounds(before)), Text(std::nullopt));
-    QCOMPARE(Text(BorderColours(before, StandardFrame)), FrameOnly);
+    QCOMPARE(BoundsText(PictureBounds(before)), BoundsText(std::nullopt));
+    QCOMPARE(ColoursText(BorderColours(before, StandardFrame)), FrameOnly);
 
     page.tile->setPic(Loaded(w, h));
     QCOMPARE(page.tile->fmypic.scale(), scale);
     QCOMPARE(QSize(page.tile->PictureWidth(), page.tile->PictureHeight()), decoded);
     const QImage shot = page.tile->grab().toImage();
-    QCOMPARE(Text(page.tile->FrameRect()), Text(StandardFrame));
-    QCOMPARE(Text(PictureBounds(shot)), Text(drawn));
-    QCOMPARE(Text(BorderColours(shot, StandardFrame)), FrameOnly);
+    QCOMPARE(BoundsText(page.tile->FrameRect()), BoundsText(StandardFrame));
+    QCOMPARE(BoundsText(PictureBounds(shot)), BoundsText(drawn));
+    QCOMPARE(ColoursText(BorderColours(shot, StandardFrame)), FrameOnly);
 }
 
 void TstThumb::choosesTheDecodeScale_data() {
@@ -276,7 +279,7 @@ void TstThumb::keepsOnlyWhatItDraws() {
     solid.tile->bottomverge = 20;
     const auto wider = core::FitAndCentre(solid.tile->PictureWidth(), solid.tile->PictureHeight(),
                                           solid.tile->CurrentFrame(), 1);
-    QCOMPARE(Text(PictureBounds(solid.tile->grab().toImage())), Text(wider));
+    QCOMPARE(BoundsText(PictureBounds(solid.tile->grab().toImage())), BoundsText(wider));
 
     TJPEGImage fromSource;
     fromSource.Assign(source);
@@ -295,7 +298,7 @@ void TstThumb::keepsWhatDecodedBeforeAnError() {
     QVERIFY(thrown);
     QCOMPARE(page.tile->keptPicture().drawn.size(), QSize(120, 90));
     QVERIFY(!HoldsCompressedData(page.tile->fmypic));
-    QCOMPARE(Text(PictureBounds(page.tile->grab().toImage())), Text(Rect{16, 6, 136, 96}));
+    QCOMPARE(BoundsText(PictureBounds(page.tile->grab().toImage())), BoundsText(Rect{16, 6, 136, 96}));
 }
 
 // A picture decoded away from the tile (as a worker would) looks exactly like one the tile decoded.

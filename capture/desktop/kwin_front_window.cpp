@@ -1,0 +1,103 @@
+#include "capture/desktop/kwin_front_window.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusReply>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+
+namespace capture {
+
+namespace {
+
+constexpr int CallTimeoutMs = 5000;
+
+QDBusMessage ScriptingCall(const QString& method, const QVariantList& arguments = {}) {
+    QDBusMessage call = QDBusMessage::createMethodCall(QStringLiteral("org.kde.KWin"), QStringLiteral("/Scripting"),
+                                                       QStringLiteral("org.kde.kwin.Scripting"), method);
+    call.setArguments(arguments);
+    return QDBusConnection::sessionBus().call(call, QDBus::Block, CallTimeoutMs);
+}
+
+} // namespace
+
+KWinFrontWindow::KWinFrontWindow() {
+    script_.setFileTemplate(QDir::tempPath() + QStringLiteral("/qnview-kwin-XXXXXX.js"));
+}
+
+KWinFrontWindow::~KWinFrontWindow() {
+    unload();
+    QDBusConnection::sessionBus().unregisterObject(QLatin1String(ObjectPath));
+}
+
+QString KWinFrontWindow::ScriptText(const QString& busName) {
+    QFile source(QStringLiteral(":/qnview-capture/kwin/front_window.js"));
+    source.open(QIODevice::ReadOnly);
+    return QString::fromUtf8(source.readAll())
+        .replace(QLatin1String("@SERVICE@"), busName)
+        .replace(QLatin1String("@PATH@"), QLatin1String(ObjectPath))
+        .replace(QLatin1String("@INTERFACE@"), QLatin1String(Interface));
+}
+
+bool KWinFrontWindow::start() {
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    if (!bus.isConnected() || !bus.interface())
+        return false;
+    const QDBusReply<QString> owner = bus.interface()->serviceOwner(QStringLiteral("org.kde.KWin"));
+    if (!owner.isValid())
+        return false;
+    kwinOwner_ = owner.value();
+    if (!bus.registerObject(QLatin1String(ObjectPath), this, QDBusConnection::ExportScriptableSlots))
+        return false;
+    return load();
+}
+
+// A script of the same name left by a service that ended without unloading it goes first: KWin loads
+// no second script under one name.
+bool KWinFrontWindow::load() {
+    if (!script_.open() || script_.write(ScriptText(QDBusConnection::sessionBus().baseService()).toUtf8()) < 0 ||
+        !script_.flush())
+        return false;
+    script_.close();
+    ScriptingCall(QStringLiteral("unloadScript"), {QLatin1String(PluginName)});
+    const QDBusMessage loaded =
+        ScriptingCall(QStringLiteral("loadScript"), {script_.fileName(), QLatin1String(PluginName)});
+    if (loaded.type() != QDBusMessage::ReplyMessage || loaded.arguments().value(0).toInt() < 0) {
+        qWarning().noquote() << "KWin did not load the script that tells the window in front:"
+                             << loaded.errorMessage();
+        return false;
+    }
+    loaded_ = true;
+    ScriptingCall(QStringLiteral("start"));
+    return true;
+}
+
+void KWinFrontWindow::unload() {
+    if (loaded_)
+        ScriptingCall(QStringLiteral("unloadScript"), {QLatin1String(PluginName)});
+    loaded_ = false;
+}
+
+QString KWinFrontWindow::unavailable() const {
+    return heard_ ? QString()
+                  : QStringLiteral("Windows cannot be kept out of the log yet: KWin has not yet run the "
+                                   "script that tells which window is in front.");
+}
+
+void KWinFrontWindow::Changed(const QString& resourceClass, const QString& caption) {
+    if (calledFromDBus() && message().service() != kwinOwner_)
+        return; // only KWin tells which window is in front
+    heard_ = true;
+    front_ = FrontWindow{resourceClass, caption, {}};
+}
+
+std::unique_ptr<FrontWindowReader> MakeKWinFrontWindow() {
+    auto reader = std::make_unique<KWinFrontWindow>();
+    if (!reader->start())
+        return nullptr;
+    return reader;
+}
+
+} // namespace capture
