@@ -59,15 +59,8 @@ wait_trace() {
 # The service's processor time so far, in clock ticks (user + system).
 service_ticks() { awk '{ print $14 + $15 }' "/proc/$service_pid/stat"; }
 
-# Whether pictures $1 and $2 show the same: same size, and a root mean square difference under 3 %.
-same_picture() {
-    [ "$(identify -format '%wx%h' "$1")" = "$(identify -format '%wx%h' "$2")" ] || return 1
-    difference=$(compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
-    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.03) }'
-}
-has_detail() {
-    awk -v s="$(identify -format '%[fx:standard_deviation]' "$1")" 'BEGIN { exit !(s > 0.02) }'
-}
+# same_picture, has_detail (tests/support/picture_checks.sh, staged beside this script)
+. "$(dirname "$0")/picture_checks.sh"
 # No copy of the screen left by the portal's back end (GNOME: ~/Pictures/Screenshot*.png or
 # ~/Screenshot*.png; KDE: ~/Pictures/Screenshot_<date>_<time>.png).
 no_portal_files() {
