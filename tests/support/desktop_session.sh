@@ -30,7 +30,8 @@
 # As root the desktop, its buses and COMMAND run as an unprivileged uid of their own; the desktop's
 # processes see it in a copy of /etc/passwd through nss_wrapper (COMMAND does not: sanitizer-built programs
 # must not have a library preloaded). Arguments that name files are replaced by copies that uid can read;
-# the shell functions of tests/support/picture_checks.sh are staged in the folder of those copies.
+# the shell functions of tests/support/e2e_common.sh and picture_checks.sh are staged in the folder of
+# those copies.
 # COMMAND sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, DBUS_SYSTEM_BUS_ADDRESS,
 # XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP (GNOME or KDE), QT_QPA_PLATFORM=wayland, HOME,
 # WAYLAND_SESSION_WORK (an empty folder it owns) and DESKTOP_CONTROL (tests/support/desktop_control.py,
@@ -187,7 +188,7 @@ case "${LSAN_OPTIONS:-}" in
     ;;
 esac
 # The shell functions the test scripts share, staged in the folder of the staged copies.
-cp -p "$support/picture_checks.sh" "$work/stage/picture_checks.sh"
+for helpers in e2e_common.sh picture_checks.sh; do cp -p "$support/$helpers" "$work/stage/$helpers"; done
 control=$(stage "$support/desktop_control.py")
 standins=$(stage "$support/desktop_standins.py")
 # KWin lets a program take screenshots and send input by what its .desktop file lists, found through the

@@ -9,8 +9,8 @@
 # and COMMAND run as an unprivileged uid of their own (with no entry in /etc/passwd: nss_wrapper gives the
 # bus and the services it starts one). Arguments that name files are replaced by copies that uid can
 # read (the build tree may lie under root's private home): pass every program and script a test needs
-# as an argument. The shell functions of tests/support/picture_checks.sh are staged too, in the folder of
-# the staged copies.
+# as an argument. The shell functions of tests/support/e2e_common.sh and picture_checks.sh are staged
+# too, in the folder of the staged copies.
 #
 # COMMAND sees WAYLAND_DISPLAY, SWAYSOCK (for swaymsg), XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE=wayland,
 # XDG_CURRENT_DESKTOP=sway, QT_QPA_PLATFORM=wayland, QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none (see below), DISPLAY unset, HOME and WAYLAND_SESSION_WORK (an empty
@@ -91,7 +91,7 @@ stage() {
     echo "$copy"
 }
 # The shell functions the test scripts share, staged the same way.
-cp -p "$(dirname "$0")/picture_checks.sh" "$work/stage/picture_checks.sh"
+for helpers in e2e_common.sh picture_checks.sh; do cp -p "$(dirname "$0")/$helpers" "$work/stage/$helpers"; done
 count=$#
 for arg; do
     [ -f "$arg" ] && arg=$(stage "$arg")
