@@ -7,6 +7,7 @@
 //   - the export of the same stretch once its day is archived (frames from the day's video), the same way.
 // --captures N sets the stretch's size (default 480); --preset P another libx264 preset than the exporter's;
 // --busy takes captures where every window moves in every capture.
+#include "bench/figures.h"
 #include "bench/generated_day.h"
 #include "capture/keeping/day_archiver.h"
 #include "core/dirsearch.h"
@@ -23,28 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <sys/resource.h>
-
 namespace {
-
-double CpuSeconds() {
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
-
-const char* Verdict(bool met) {
-    return met ? "met" : "MISSED";
-}
-
-std::string CopyDay(const std::string& from, const std::string& to) {
-    QDir(QString::fromStdString(to)).removeRecursively();
-    QDir().mkpath(QString::fromStdString(to));
-    for (const std::string& name : core::ListCaptureEntries(from))
-        QFile::copy(QString::fromStdString(from + "/" + name), QString::fromStdString(to + "/" + name));
-    return to;
-}
 
 double DecodeCpuPerCapture(const std::vector<stretchexport::Capture>& captures) {
     const double start = CpuSeconds();

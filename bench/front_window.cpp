@@ -5,6 +5,8 @@
 // windows is brought to the front by the desktop's own tool, so that each reading also takes in a change;
 // the events wait on the socket until the reading, which is when the reader handles them here. The target
 // is at most 1 ms a capture.
+#include "bench/child_run.h"
+#include "bench/figures.h"
 #include "capture/desktop/front_window.h"
 #include "platform/jpeg_writer.h"
 
@@ -27,32 +29,11 @@ namespace {
 constexpr int Rounds = 41;
 constexpr const char* ChildMark = "QNVIEW_BENCH_FRONT_CHILD";
 
-bool runChild(const char* way, std::vector<std::string> command) {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv(ChildMark, way, 1);
-        std::vector<char*> argv;
-        for (std::string& part : command)
-            argv.push_back(part.data());
-        argv.push_back(nullptr);
-        execvp(argv[0], argv.data());
-        std::perror("bench_front_window");
-        _exit(127);
-    }
-    int status = 0;
-    return pid > 0 && waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 // This thread's processor time: the reading alone, not the tools started between readings.
 double threadCpuMs() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return t.tv_sec * 1e3 + t.tv_nsec / 1e6;
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // The reference: one capture's JPEG encode, of a picture with a desktop's kinds of content.
@@ -74,7 +55,7 @@ double encodeMs() {
         if (jpeg.isEmpty())
             return -1;
     }
-    return median(times);
+    return Median(times);
 }
 
 // Brings the window titled `title` to the front with the desktop's own tool, and waits for it to end.
@@ -133,10 +114,10 @@ int runBench(const QString& way) {
         same.push_back(threadCpuMs() - start);
     }
     const double reference = encodeMs();
-    const double perCapture = median(changed);
+    const double perCapture = Median(changed);
     std::printf("  %-7s the window in front read after a change: %.4f ms CPU a capture (median of %d), %.5f x the "
                 "capture's JPEG encode (%.1f ms); unchanged: %.4f ms; %s (target <= 1 ms)%s\n",
-                qPrintable(way), perCapture, Rounds, perCapture / reference, reference, median(same),
+                qPrintable(way), perCapture, Rounds, perCapture / reference, reference, Median(same),
                 perCapture <= 1.0 ? "met" : "NOT met",
                 wrong ? qPrintable(QStringLiteral("; %1 readings named another window").arg(wrong)) : "");
     return wrong == 0 && perCapture <= 1.0 ? 0 : 1;
@@ -156,10 +137,10 @@ int main(int argc, char* argv[]) {
     setenv("XDG_SESSION_TYPE", "x11", 1);
     setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 1);
     unsetenv("WAYLAND_DISPLAY");
-    const bool x11 = runChild("x11", {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", argv[0]});
+    const bool x11 = RunChild(ChildMark, "x11", {"xvfb-run", "-a", "-s", "-screen 0 1920x1080x24", argv[0]});
     unsetenv("QT_QPA_PLATFORM");
     unsetenv("XDG_SESSION_TYPE");
     unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    const bool sway = runChild("sway", {"sh", QNVIEW_WAYLAND_SESSION, "--no-portal", argv[0]});
+    const bool sway = RunChild(ChildMark, "sway", {"sh", QNVIEW_WAYLAND_SESSION, "--no-portal", argv[0]});
     return x11 && sway ? 0 : 1;
 }

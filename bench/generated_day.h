@@ -1,7 +1,12 @@
 #pragma once
 // A store of one generated day of 1920 x 1080 captures, one every 10 s (or `interval`), written once with mkstore into a
 // folder under /tmp and reused by later runs. A busy day moves every window in every capture; a calm one
-// changes only the window in front, as a person's desktop does.
+// changes only the window in front, as a person's desktop does. A bench that changes a day (archives it)
+// works on a copy.
+#include "core/dirsearch.h"
+
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QString>
 
@@ -29,4 +34,13 @@ inline std::string GeneratedDay(const std::string& folder, const char* day, int 
         std::ofstream(done) << "done\n";
     }
     return folder + "/scrnsav/";
+}
+
+// A copy of the captures of day folder `from` in folder `to` (emptied first); returns `to`.
+inline std::string CopyDay(const std::string& from, const std::string& to) {
+    QDir(QString::fromStdString(to)).removeRecursively();
+    QDir().mkpath(QString::fromStdString(to));
+    for (const std::string& name : core::ListCaptureEntries(from))
+        QFile::copy(QString::fromStdString(from + "/" + name), QString::fromStdString(to + "/" + name));
+    return to;
 }

@@ -1,6 +1,7 @@
 // bench_scan: the start-up scan of a year of captures taken every minute (365 days x 1,440 zero-byte
 // files) into the catalogue and the tree model, against a plain readdir walk of the same tree in the same
 // run; and the resident memory kept per capture.
+#include "bench/figures.h"
 #include "core/catalogue.h"
 #include "ui/catalogue_model.h"
 
@@ -75,18 +76,6 @@ std::size_t ScanIntoModel(CatalogueModel& model) {
     return std::size_t(model.rowCount(root)) + model.catalogue().captureCount();
 }
 
-double MedianMs(const std::function<void()>& run) {
-    std::vector<double> times;
-    for (int i = 0; i < Rounds; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        times.push_back(
-            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
-
 long ResidentBytes() {
     long pages = 0, resident = 0;
     if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
@@ -106,8 +95,8 @@ int main() {
     }
     ReaddirWalk(); // warms the directory cache for both
     std::size_t walked = 0, listed = 0;
-    const double walk = MedianMs([&] { walked = ReaddirWalk(); });
-    const double scan = MedianMs([&] {
+    const double walk = MedianMs(Rounds, [&] { walked = ReaddirWalk(); });
+    const double scan = MedianMs(Rounds, [&] {
         CatalogueModel model;
         listed = ScanIntoModel(model);
     });

@@ -38,6 +38,15 @@ void FlushToDisk(const std::string& path) {
         Fail("cannot flush the video to disk", path);
 }
 
+void FinishOutput(FormatOutput& out, const std::string& path) {
+    if (int rc = av_interleaved_write_frame(out.p, nullptr); rc < 0)
+        Fail("cannot write the video", path, rc);
+    if (int rc = av_write_trailer(out.p); rc < 0)
+        Fail("cannot finish the container", path, rc);
+    avio_closep(&out.p->pb);
+    FlushToDisk(path);
+}
+
 void UseBt709(SwsContext* sws) {
     const int* coefficients = sws_getCoefficients(SWS_CS_ITU709);
     sws_setColorspaceDetails(sws, coefficients, 0, coefficients, 0, 0, 1 << 16, 1 << 16);

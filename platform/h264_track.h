@@ -59,6 +59,9 @@ constexpr AVPixelFormat Rgb32 = AV_PIX_FMT_BGR0;
 
 // fsync of a file written and closed; Fail when it cannot be.
 void FlushToDisk(const std::string& path);
+// Writes what the muxer of `out` still holds and the container's trailer, closes the file at `path` and
+// flushes it to disk; Fail when any of it cannot be done.
+void FinishOutput(FormatOutput& out, const std::string& path);
 // Sets the BT.709 limited-range coefficients on both sides of a conversion between RGB and YUV.
 void UseBt709(SwsContext* sws);
 // The size a picture is coded at: 4:2:0 codes whole pairs of rows and columns.

@@ -101,12 +101,7 @@ public:
 
     void finish() {
         track_->drain([this](AVPacket* p) { write(p); });
-        if (int rc = av_interleaved_write_frame(out_.p, nullptr); rc < 0)
-            Fail("cannot write the video", path_, rc);
-        if (int rc = av_write_trailer(out_.p); rc < 0)
-            Fail("cannot finish the container", path_, rc);
-        avio_closep(&out_.p->pb);
-        FlushToDisk(path_);
+        FinishOutput(out_, path_);
     }
 
 private:

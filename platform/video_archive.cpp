@@ -74,12 +74,7 @@ public:
     std::vector<std::int64_t> finish() {
         captures_->drain([this](AVPacket* p) { write(p); });
         thumbnails_->drain([this](AVPacket* p) { write(p); });
-        if (int rc = av_interleaved_write_frame(out_.p, nullptr); rc < 0)
-            Fail("cannot write the video", path_, rc);
-        if (int rc = av_write_trailer(out_.p); rc < 0)
-            Fail("cannot finish the container", path_, rc);
-        avio_closep(&out_.p->pb);
-        FlushToDisk(path_);
+        FinishOutput(out_, path_);
         for (const std::vector<std::int64_t>* bytes : {&captures_->bytes(), &thumbnails_->bytes()})
             if (bytes->size() != timestamps_.size())
                 Fail("the encoder gave " + std::to_string(bytes->size()) + " frames for " +

@@ -21,10 +21,12 @@ service=$3
 
 work=$WAYLAND_SESSION_WORK
 desktop=$XDG_CURRENT_DESKTOP
+# cleanup, fail, wait_trace (tests/support/e2e_common.sh), same_picture, has_detail
+# (tests/support/picture_checks.sh): both staged beside this script
+. "$(dirname "$0")/e2e_common.sh"
+. "$(dirname "$0")/picture_checks.sh"
+fail_label=$desktop
 pids=""
-cleanup() {
-    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
-}
 trap cleanup EXIT
 export QNVIEW_TRACE="$work/trace"
 app="$work/app"
@@ -33,13 +35,6 @@ mkdir -p "$app" "$HOME/.config/Korvex"
 cp "$qnview" "$app/qnview"
 today=$(date +%F)
 
-fail() {
-    echo "FAIL ($desktop): $*" >&2
-    for log in "$work"/*.err "$work"/*.log "$QNVIEW_TRACE"; do
-        [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" | tail -n 30 >&2
-    done
-    exit 1
-}
 say() { echo "$desktop: $*"; }
 now() { date +%s.%N; }
 since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
@@ -52,22 +47,9 @@ wait_capture() {
     timeout "$2" sh -c "until [ \$(grep -c 'interface=org.freedesktop.portal.Screenshot; member=Screenshot\$' '$work/requests.log') -gt $1 ]; do sleep 0.2; done" ||
         fail "$3"
 }
-wait_trace() {
-    timeout 30 sh -c "until grep -qxF -- '$1' '$QNVIEW_TRACE' 2>/dev/null; do sleep 0.1; done" ||
-        fail "no trace line \"$1\""
-}
 # The service's processor time so far, in clock ticks (user + system).
 service_ticks() { awk '{ print $14 + $15 }' "/proc/$service_pid/stat"; }
 
-# Whether pictures $1 and $2 show the same: same size, and a root mean square difference under 3 %.
-same_picture() {
-    [ "$(identify -format '%wx%h' "$1")" = "$(identify -format '%wx%h' "$2")" ] || return 1
-    difference=$(compare -metric RMSE "$1" "$2" null: 2>&1 | sed -n 's/.*(\([0-9.e-]*\)).*/\1/p')
-    awk -v d="$difference" 'BEGIN { exit !(d != "" && d < 0.03) }'
-}
-has_detail() {
-    awk -v s="$(identify -format '%[fx:standard_deviation]' "$1")" 'BEGIN { exit !(s > 0.02) }'
-}
 # No copy of the screen left by the portal's back end (GNOME: ~/Pictures/Screenshot*.png or
 # ~/Screenshot*.png; KDE: ~/Pictures/Screenshot_<date>_<time>.png).
 no_portal_files() {

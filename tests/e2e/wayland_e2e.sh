@@ -30,24 +30,18 @@ service=$4
 fake_portal=$5
 
 work=$WAYLAND_SESSION_WORK
+# cleanup, fail, wait_trace (tests/support/e2e_common.sh), same_picture, has_detail
+# (tests/support/picture_checks.sh): both staged beside this script
+. "$(dirname "$0")/e2e_common.sh"
+. "$(dirname "$0")/picture_checks.sh"
+fail_label=$scenario
 pids=""
-cleanup() {
-    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
-}
 trap cleanup EXIT
 export QNVIEW_TRACE="$work/trace"
 app="$work/app"
 mkdir -p "$app" "$HOME/.config/Korvex"
 cp "$qnview" "$app/qnview"
 today=$(date +%F)
-
-fail() {
-    echo "FAIL ($scenario): $*" >&2
-    for log in "$work"/*.err "$work"/*.log "$QNVIEW_TRACE"; do
-        [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" | tail -n 30 >&2
-    done
-    exit 1
-}
 
 # Qt's warning when a tray icon is made on a desktop without a tray.
 no_tray_warning() {
@@ -62,11 +56,6 @@ no_tray_warning() {
 wait_line() {
     timeout "$2" sh -c "until grep -q -- '$3' '$1' 2>/dev/null; do sleep 0.1; done" ||
         fail "no line \"$3\" in $(basename "$1") after $2 s"
-}
-
-wait_trace() {
-    timeout 30 sh -c "until grep -qxF -- '$1' '$QNVIEW_TRACE' 2>/dev/null; do sleep 0.1; done" ||
-        fail "no trace line \"$1\""
 }
 
 # Waits (at most 30 s) for the child $1 to end; fails unless its exit code is 0.
@@ -102,9 +91,6 @@ first_capture() {
         fail "no capture in $work/captured/$today"
     ls "$work/captured/$today/"*.jpg | head -n 1
 }
-
-# same_picture, has_detail (tests/support/picture_checks.sh, staged beside this script)
-. "$(dirname "$0")/picture_checks.sh"
 
 # Down in the tree selects the day's first capture, which the picture page shows. A virtual keyboard that
 # has only just appeared may lose its first key, so the key is sent again until it arrives.

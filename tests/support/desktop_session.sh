@@ -29,7 +29,9 @@
 #
 # As root the desktop, its buses and COMMAND run as an unprivileged uid of their own; the desktop's
 # processes see it in a copy of /etc/passwd through nss_wrapper (COMMAND does not: sanitizer-built programs
-# must not have a library preloaded). Arguments that name files are replaced by copies that uid can read.
+# must not have a library preloaded). Arguments that name files are replaced by copies that uid can read;
+# the shell functions of tests/support/e2e_common.sh and picture_checks.sh are staged in the folder of
+# those copies.
 # COMMAND sees WAYLAND_DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, DBUS_SYSTEM_BUS_ADDRESS,
 # XDG_SESSION_TYPE=wayland, XDG_CURRENT_DESKTOP (GNOME or KDE), QT_QPA_PLATFORM=wayland, HOME,
 # WAYLAND_SESSION_WORK (an empty folder it owns) and DESKTOP_CONTROL (tests/support/desktop_control.py,
@@ -45,6 +47,8 @@ desktop=${1:-}
 case "$desktop" in gnome | kde) shift ;; *) desktop="" ;; esac
 [ -n "$desktop" ] && [ $# -ge 1 ] || { echo "usage: $0 gnome|kde COMMAND [ARGS...]" >&2; exit 2; }
 support=$(cd "$(dirname "$0")" && pwd -P)
+# choose_uid, write_users, stage, stage_helpers, stage_suppressions, remove_work
+. "$support/session_common.sh"
 # A machine without the desktop skips the test (ctest's SKIP_RETURN_CODE).
 case "$desktop" in
 gnome) needed=gnome-shell ;;
@@ -57,27 +61,16 @@ work=$(cd "$(mktemp -d /tmp/desktop-session.XXXXXX)" && pwd -P)
 chmod 755 "$work"
 marker="QNVIEW_DESKTOP_SESSION=$work"
 
-if [ "$(id -u)" -eq 0 ]; then
-    uid=47570
-    while getent passwd "$uid" >/dev/null || getent group "$uid" >/dev/null; do uid=$((uid + 1)); done
-    drop=(setpriv --reuid="$uid" --regid="$uid" --clear-groups)
-else
-    uid=$(id -u)
-    drop=()
-fi
+choose_uid 47570
+drop=()
+[ "$uid" -eq "$(id -u)" ] || drop=(setpriv --reuid="$uid" --regid="$uid" --clear-groups)
 
 runtime="$work/runtime"
 home="$work/home"
 mkdir -m 700 "$runtime" "$home" "$work/work"
 mkdir -p "$work/portals" "$work/logs" "$work/bin" "$work/stage" "$home/.config" "$home/Pictures" \
     "$home/.local/share/applications"
-cp /etc/passwd "$work/passwd"
-cp /etc/group "$work/group"
-if ! grep -q "^[^:]*:[^:]*:$uid:" /etc/passwd; then
-    echo "qnview-test:x:$uid:$uid:QnView test:$home:/bin/sh" >>"$work/passwd"
-    echo "qnview-test:x:$uid:" >>"$work/group"
-fi
-nss_wrapper=$(ls /usr/lib/*/libnss_wrapper.so 2>/dev/null | head -n 1 || true)
+write_users "$home"
 
 # The environment of the desktop's processes; COMMAND's is the same without nss_wrapper.
 base_env=(PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime"
@@ -121,8 +114,7 @@ stop() {
         sleep 0.1
     done
     [ -n "$pids" ] && kill -9 $pids 2>/dev/null || true
-    if [ -d "$runtime/doc" ]; then fusermount3 -uz "$runtime/doc" 2>/dev/null || umount -l "$runtime/doc" 2>/dev/null || true; fi
-    [ -n "${WAYLAND_SESSION_KEEP:-}" ] || rm -rf "$work" 2>/dev/null || true
+    remove_work "$runtime"
 }
 trap stop EXIT
 trap 'exit 130' INT TERM
@@ -166,25 +158,14 @@ bus_conf "$runtime/bus" >"$work/session-bus.conf"
 bus_conf "$runtime/system_bus_socket" >"$work/system-bus.conf"
 
 # The arguments that name files, this folder's tools and the leak suppressions, as copies the uid can read.
-stage() {
-    local copy
-    copy="$work/stage/$(basename "$1")"
-    while [ -e "$copy" ]; do copy="$copy.1"; done
-    cp -p "$1" "$copy"
-    echo "$copy"
-}
 count=$#
 for arg; do
     [ -f "$arg" ] && arg=$(stage "$arg")
     set -- "$@" "$arg"
 done
 shift "$count"
-case "${LSAN_OPTIONS:-}" in
-*suppressions=*)
-    file=$(echo "$LSAN_OPTIONS" | tr ':' '\n' | sed -n 's/^suppressions=//p')
-    [ -f "$file" ] && LSAN_OPTIONS=$(echo "$LSAN_OPTIONS" | sed "s#\(^\|:\)suppressions=[^:]*#\1suppressions=$(stage "$file")#")
-    ;;
-esac
+stage_suppressions
+stage_helpers "$support"
 control=$(stage "$support/desktop_control.py")
 standins=$(stage "$support/desktop_standins.py")
 # KWin lets a program take screenshots and send input by what its .desktop file lists, found through the

@@ -9,14 +9,16 @@
 # and COMMAND run as an unprivileged uid of their own (with no entry in /etc/passwd: nss_wrapper gives the
 # bus and the services it starts one). Arguments that name files are replaced by copies that uid can
 # read (the build tree may lie under root's private home): pass every program and script a test needs
-# as an argument. The shell functions of tests/support/picture_checks.sh are staged too, in the folder of
-# the staged copies.
+# as an argument. The shell functions of tests/support/e2e_common.sh and picture_checks.sh are staged
+# too, in the folder of the staged copies.
 #
 # COMMAND sees WAYLAND_DISPLAY, SWAYSOCK (for swaymsg), XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS, XDG_SESSION_TYPE=wayland,
 # XDG_CURRENT_DESKTOP=sway, QT_QPA_PLATFORM=wayland, QT_WAYLAND_CLIENT_BUFFER_INTEGRATION=none (see below), DISPLAY unset, HOME and WAYLAND_SESSION_WORK (an empty
 # folder it owns, removed afterwards). The exit status is COMMAND's. Everything started here is stopped
 # by the process ids recorded here: the compositor, the bus, and every process connected to the bus.
 set -eu
+# choose_uid, write_users, stage, stage_helpers, stage_suppressions, remove_work
+. "$(dirname "$0")/session_common.sh"
 
 portal=1
 if [ "${1:-}" = --no-portal ]; then
@@ -29,14 +31,9 @@ work=$(cd "$(mktemp -d /tmp/wayland-session.XXXXXX)" && pwd -P)
 chmod 755 "$work"
 
 # The uid everything runs as: this user, or as root the first free uid from 47470 up.
-if [ "$(id -u)" -eq 0 ]; then
-    uid=47470
-    while getent passwd "$uid" >/dev/null || getent group "$uid" >/dev/null; do uid=$((uid + 1)); done
-    drop="setpriv --reuid=$uid --regid=$uid --clear-groups"
-else
-    uid=$(id -u)
-    drop=""
-fi
+choose_uid 47470
+drop=""
+[ "$uid" -eq "$(id -u)" ] || drop="setpriv --reuid=$uid --regid=$uid --clear-groups"
 
 runtime="$work/runtime"
 export HOME="$work/home"
@@ -48,13 +45,7 @@ cp /usr/share/xdg-desktop-portal/portals/wlr.portal /usr/share/xdg-desktop-porta
 
 # Copies of the system's users and groups plus this uid, for the bus and its services only: the
 # sanitizer-built programs under test must not have a library preloaded before their runtime.
-cp /etc/passwd "$work/passwd"
-cp /etc/group "$work/group"
-if ! grep -q "^[^:]*:[^:]*:$uid:" /etc/passwd; then
-    echo "qnview-test:x:$uid:$uid:QnView test:$HOME:/bin/sh" >>"$work/passwd"
-    echo "qnview-test:x:$uid:" >>"$work/group"
-fi
-nss_wrapper=$(ls /usr/lib/*/libnss_wrapper.so 2>/dev/null | head -n 1 || true)
+write_users "$HOME"
 
 cat >"$work/sway.conf" <<EOF
 output HEADLESS-1 mode 1920x1080 position 0 0
@@ -84,26 +75,14 @@ EOF
 # Every argument naming a file (the script, the programs) is run from a copy, and so is the leak
 # suppressions file: the build tree may lie in a folder the unprivileged uid cannot enter (root's home).
 mkdir "$work/stage"
-stage() {
-    copy="$work/stage/$(basename "$1")"
-    while [ -e "$copy" ]; do copy="$copy.1"; done
-    cp -p "$1" "$copy"
-    echo "$copy"
-}
-# The shell functions the test scripts share, staged the same way.
-cp -p "$(dirname "$0")/picture_checks.sh" "$work/stage/picture_checks.sh"
+stage_helpers "$(dirname "$0")"
 count=$#
 for arg; do
     [ -f "$arg" ] && arg=$(stage "$arg")
     set -- "$@" "$arg"
 done
 shift "$count"
-case "${LSAN_OPTIONS:-}" in
-*suppressions=*)
-    file=$(echo "$LSAN_OPTIONS" | tr ':' '\n' | sed -n 's/^suppressions=//p')
-    [ -f "$file" ] && LSAN_OPTIONS=$(echo "$LSAN_OPTIONS" | sed "s#\(^\|:\)suppressions=[^:]*#\1suppressions=$(stage "$file")#")
-    ;;
-esac
+stage_suppressions
 if [ "$(id -u)" -eq 0 ]; then chown -R "$uid:$uid" "$work"; fi
 
 sway_pid=""
@@ -128,9 +107,7 @@ stop() {
     for pid in $peers $pipewire_pid $bus_pid $sway_pid; do kill "$pid" 2>/dev/null || true; done
     sleep 0.3
     for pid in $peers $pipewire_pid $bus_pid $sway_pid; do kill -9 "$pid" 2>/dev/null || true; done
-    # The document portal may have mounted its file system in the runtime folder.
-    if [ -d "$runtime/doc" ]; then fusermount3 -uz "$runtime/doc" 2>/dev/null || umount -l "$runtime/doc" 2>/dev/null || true; fi
-    [ -n "${WAYLAND_SESSION_KEEP:-}" ] || rm -rf "$work" 2>/dev/null || true
+    remove_work "$runtime"
 }
 trap stop EXIT
 trap 'exit 130' INT TERM

@@ -144,6 +144,18 @@ inline QRgb Pixel(const TQnViewForm& form, int x, int y) {
     return form.ImagePic->surface().pixel(x, y);
 }
 
+// The colour the picture page outlines found words in, and how many of its pixels have it.
+inline constexpr QRgb OutlineColour = qRgb(230, 40, 40);
+
+inline int OutlinePixels(const TQnViewForm& form) {
+    const QImage& surface = form.ImagePic->surface();
+    int count = 0;
+    for (int y = 0; y < surface.height(); ++y)
+        for (int x = 0; x < surface.width(); ++x)
+            count += surface.pixel(x, y) == OutlineColour;
+    return count;
+}
+
 // The check marks of a command with a state: master menu item, pop-up item, tool button, panel button.
 struct Marks {
     bool master, popup, button, panelButton;

@@ -16,21 +16,6 @@
 #include <QMenu>
 #include <QTreeView>
 
-namespace {
-
-constexpr QRgb Outline = qRgb(230, 40, 40);
-
-int OutlinePixels(const TQnViewForm& form) {
-    const QImage& surface = form.ImagePic->surface();
-    int count = 0;
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x)
-            count += surface.pixel(x, y) == Outline;
-    return count;
-}
-
-} // namespace
-
 class TstFind : public QObject {
     Q_OBJECT
 

@@ -21,17 +21,6 @@
 
 namespace {
 
-constexpr QRgb Outline = qRgb(230, 40, 40);
-
-int OutlinePixels(const TQnViewForm& form) {
-    const QImage& surface = form.ImagePic->surface();
-    int count = 0;
-    for (int y = 0; y < surface.height(); ++y)
-        for (int x = 0; x < surface.width(); ++x)
-            count += surface.pixel(x, y) == Outline;
-    return count;
-}
-
 QString WindowPanel(const TQnViewForm& form) {
     return form.StatusBar1->findChild<QLabel*>(QStringLiteral("WindowText"))->text();
 }

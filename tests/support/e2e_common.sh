@@ -1,0 +1,24 @@
+# Helpers of the whole-program scripts run on a desktop of their own (sourced by tests/e2e/wayland_e2e.sh
+# and desktop_e2e.sh; wayland_session.sh and desktop_session.sh stage it beside them). The script sets
+# work (its folder, where the programs' *.err and *.log files go), QNVIEW_TRACE, pids (the processes it
+# started) and fail_label (what a failure names) before calling them.
+
+# Stops every process the script started (its trap on EXIT).
+cleanup() {
+    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
+}
+
+# Ends the script as failed: why, then the end of every log and the viewer's trace.
+fail() {
+    echo "FAIL ($fail_label): $*" >&2
+    for log in "$work"/*.err "$work"/*.log "$QNVIEW_TRACE"; do
+        [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" | tail -n 30 >&2
+    done
+    exit 1
+}
+
+# Waits (at most 30 s) until the viewer's trace holds the line $1.
+wait_trace() {
+    timeout 30 sh -c "until grep -qxF -- '$1' '$QNVIEW_TRACE' 2>/dev/null; do sleep 0.1; done" ||
+        fail "no trace line \"$1\""
+}
