@@ -21,7 +21,7 @@ service=$3
 
 work=$WAYLAND_SESSION_WORK
 desktop=$XDG_CURRENT_DESKTOP
-# cleanup, fail, wait_trace (tests/support/e2e_common.sh), same_picture, has_detail
+# cleanup, fail, wait_trace, say, since, no_portal_files (tests/support/e2e_common.sh), same_picture, has_detail
 # (tests/support/picture_checks.sh): both staged beside this script
 . "$(dirname "$0")/e2e_common.sh"
 . "$(dirname "$0")/picture_checks.sh"
@@ -35,10 +35,6 @@ mkdir -p "$app" "$HOME/.config/Korvex"
 cp "$qnview" "$app/qnview"
 today=$(date +%F)
 
-say() { echo "$desktop: $*"; }
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
-
 # The service's screenshot requests to the portal so far, as the session bus carried them (a capture that
 # shows the same screen as the stored one before is not stored, so the store alone does not tell).
 captures() { grep -c 'interface=org.freedesktop.portal.Screenshot; member=Screenshot$' "$work/requests.log" || true; }
@@ -49,13 +45,6 @@ wait_capture() {
 }
 # The service's processor time so far, in clock ticks (user + system).
 service_ticks() { awk '{ print $14 + $15 }' "/proc/$service_pid/stat"; }
-
-# No copy of the screen left by the portal's back end (GNOME: ~/Pictures/Screenshot*.png or
-# ~/Screenshot*.png; KDE: ~/Pictures/Screenshot_<date>_<time>.png).
-no_portal_files() {
-    left=$(ls "$HOME"/Pictures/Screenshot*.png "$HOME"/Screenshot*.png 2>/dev/null || true)
-    [ -z "$left" ] || fail "the portal's copies of the screen were left: $left"
-}
 
 # 1. The viewer over a small store, and Down for the picture page (a key through the desktop's remote
 #    input; a window that has only just appeared may lose the first).

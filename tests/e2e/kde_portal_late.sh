@@ -17,30 +17,18 @@ service=$1
 
 work=$WAYLAND_SESSION_WORK
 store="$work/captured"
+# cleanup, fail, say, since, no_portal_files (tests/support/e2e_common.sh, staged beside this script)
+. "$(dirname "$0")/e2e_common.sh"
+fail_label="kde, late portal answer"
 pids=""
 backend=""
-cleanup() {
+# The back end is resumed whatever happens, so that the desktop can be stopped.
+resume_and_cleanup() {
     [ -n "$backend" ] && kill -CONT "$backend" 2>/dev/null || true
-    for pid in $pids; do kill -9 "$pid" 2>/dev/null || true; done
+    cleanup
 }
-trap cleanup EXIT
+trap resume_and_cleanup EXIT
 mkdir -p "$HOME/.config/Korvex"
-
-# fail, say, now, since, no_portal_files: as in desktop_e2e.sh.
-fail() {
-    echo "FAIL (kde, late portal answer): $*" >&2
-    for log in "$work"/*.err "$work"/*.log; do
-        [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" | tail -n 30 >&2
-    done
-    exit 1
-}
-say() { echo "kde: $*"; }
-now() { date +%s.%N; }
-since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
-no_portal_files() {
-    left=$(ls "$HOME"/Pictures/Screenshot*.png "$HOME"/Screenshot*.png 2>/dev/null || true)
-    [ -z "$left" ] || fail "the portal's copies of the screen were left: $left"
-}
 
 # The service's screenshot requests and the portal's answers to them, as the session bus carried them.
 request_line='interface=org.freedesktop.portal.Screenshot; member=Screenshot$'

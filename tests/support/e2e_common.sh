@@ -1,7 +1,8 @@
 # Helpers of the whole-program scripts run on a desktop of their own (sourced by tests/e2e/wayland_e2e.sh
-# and desktop_e2e.sh; wayland_session.sh and desktop_session.sh stage it beside them). The script sets
-# work (its folder, where the programs' *.err and *.log files go), QNVIEW_TRACE, pids (the processes it
-# started) and fail_label (what a failure names) before calling them.
+# desktop_e2e.sh and kde_portal_late.sh; wayland_session.sh and desktop_session.sh stage it beside them). The
+# script sets work (its folder, where the programs' *.err and *.log files go), QNVIEW_TRACE (when a viewer
+# runs), pids (the processes it started) and fail_label (what a failure and a figure name) before calling
+# them.
 
 # Stops every process the script started (its trap on EXIT).
 cleanup() {
@@ -11,7 +12,7 @@ cleanup() {
 # Ends the script as failed: why, then the end of every log and the viewer's trace.
 fail() {
     echo "FAIL ($fail_label): $*" >&2
-    for log in "$work"/*.err "$work"/*.log "$QNVIEW_TRACE"; do
+    for log in "$work"/*.err "$work"/*.log "${QNVIEW_TRACE:-}"; do
         [ -f "$log" ] && sed "s|^|  $(basename "$log"): |" "$log" | tail -n 30 >&2
     done
     exit 1
@@ -21,4 +22,17 @@ fail() {
 wait_trace() {
     timeout 30 sh -c "until grep -qxF -- '$1' '$QNVIEW_TRACE' 2>/dev/null; do sleep 0.1; done" ||
         fail "no trace line \"$1\""
+}
+
+# A line of the run's figures.
+say() { echo "$fail_label: $*"; }
+now() { date +%s.%N; }
+# Seconds since the moment $1 (from now), to a tenth.
+since() { awk -v a="$1" -v b="$(now)" 'BEGIN { printf "%.1f", b - a }'; }
+
+# No copy of the screen left by the portal's back end (GNOME: ~/Pictures/Screenshot*.png or
+# ~/Screenshot*.png; KDE: ~/Pictures/Screenshot_<date>_<time>.png).
+no_portal_files() {
+    left=$(ls "$HOME"/Pictures/Screenshot*.png "$HOME"/Screenshot*.png 2>/dev/null || true)
+    [ -z "$left" ] || fail "the portal's copies of the screen were left: $left"
 }
