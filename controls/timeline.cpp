@@ -167,6 +167,8 @@ void TTimeline::paintEvent(QPaintEvent*) {
         p.drawLine(x, baseline - 4, x, baseline);
     }
 
+    paintSelectedStretch(p);
+
     // The handle on the capture shown.
     if (current_ >= 0) {
         const int x = xOf(times_[static_cast<std::size_t>(current_)]);
@@ -187,16 +189,27 @@ void TTimeline::paintStretches(QPainter& p, int baseline) const {
 void TTimeline::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton)
         return;
+    if (event->modifiers() & Qt::ShiftModifier) {
+        startStretch(event->position().toPoint().x());
+        return;
+    }
+    clearStretch();
     dragging_ = true;
     moveHandleTo(event->position().toPoint().x(), false);
 }
 
 void TTimeline::mouseMoveEvent(QMouseEvent* event) {
-    if (dragging_)
+    if (selecting_)
+        extendStretch(event->position().toPoint().x());
+    else if (dragging_)
         moveHandleTo(event->position().toPoint().x(), false);
 }
 
 void TTimeline::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && selecting_) {
+        endStretch(event->position().toPoint().x());
+        return;
+    }
     if (event->button() != Qt::LeftButton || !dragging_)
         return;
     dragging_ = false;
@@ -211,4 +224,70 @@ void TTimeline::moveHandleTo(int x, bool final) {
     setCurrent(capture);
     if (moved || final)
         emit captureChosen(capture, final);
+}
+
+// ---- A selected stretch ---------------------------------------------------------------------------
+
+int TTimeline::secondAt(int x) const {
+    return core::SecondAt(x - Margin, span_, stripWidth());
+}
+
+void TTimeline::startStretch(int x) {
+    selecting_ = true;
+    band_.emplace(secondAt(x), secondAt(x));
+    update();
+}
+
+void TTimeline::extendStretch(int x) {
+    band_->second = secondAt(x);
+    update();
+}
+
+// A stretch with no capture inside is not kept.
+void TTimeline::endStretch(int x) {
+    extendStretch(x);
+    selecting_ = false;
+    if (!stretchCaptureTimes())
+        band_.reset();
+    update();
+    emit stretchChanged();
+}
+
+void TTimeline::clearStretch() {
+    if (!band_ && !selecting_)
+        return;
+    band_.reset();
+    selecting_ = false;
+    update();
+    emit stretchChanged();
+}
+
+std::optional<std::pair<int, int>> TTimeline::stretch() const {
+    if (!band_)
+        return std::nullopt;
+    return std::minmax(band_->first, band_->second);
+}
+
+std::optional<std::pair<int, int>> TTimeline::stretchCaptureTimes() const {
+    if (!band_)
+        return std::nullopt;
+    const int width = stripWidth();
+    const auto run = core::TimesBetween(seconds_, span_, width, core::PositionOf(band_->first, span_, width),
+                                        core::PositionOf(band_->second, span_, width));
+    if (!run)
+        return std::nullopt;
+    return std::pair(seconds_[run->first], seconds_[run->last]);
+}
+
+// The stretch as a translucent band over the strip below the caption, edged on both sides.
+void TTimeline::paintSelectedStretch(QPainter& p) const {
+    const std::optional<std::pair<int, int>> ends = stretch();
+    if (!ends)
+        return;
+    const int left = xOf(ends->first), right = std::max(xOf(ends->second), left + 1);
+    const QRect band(left, CaptionHeight, right - left, height() - CaptionHeight);
+    p.fillRect(band, QColor(110, 170, 255, 70));
+    p.setPen(QColor(150, 200, 255));
+    p.drawLine(band.topLeft(), band.bottomLeft());
+    p.drawLine(band.topRight(), band.bottomRight());
 }

@@ -5,7 +5,9 @@
 // by the application in front; hovering shows the day's applications with their colours and times as a
 // tooltip. A caption line above names the capture shown (its time and window). Pressing moves the handle to
 // the capture nearest the pointer and dragging moves it on, reporting each capture passed over; the release
-// reports the capture chosen.
+// reports the capture chosen. A press with Shift held starts a stretch instead: dragging across the strip
+// selects the stretch between the press and the pointer, drawn as a translucent band and kept (through new
+// captures of the day and resizes) until a plain press or clearStretch(); the handle stays where it is.
 #include "core/app_time.h"
 #include "core/timeline.h"
 
@@ -13,6 +15,7 @@
 #include <QWidget>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class QPainter;
@@ -27,7 +30,7 @@ public:
     explicit TTimeline(QWidget* parent = nullptr);
 
     // The day's captures in the day's order: capture i taken at times[i] seconds past midnight, or at -1
-    // when its time is not known (it has no mark). Clears the handle.
+    // when its time is not known (it has no mark). Clears the handle; a stretch selected stays.
     void setCaptures(const std::vector<int>& times);
     // The application of each capture, in the day's order as setCaptures; empty when not known. Kept until
     // the next setCaptures or setApplications.
@@ -43,16 +46,25 @@ public:
     void setCurrent(int capture);
     int current() const { return current_; }
     int captureCount() const { return static_cast<int>(times_.size()); }
-    bool dragging() const { return dragging_; }
+    bool dragging() const { return dragging_ || selecting_; } // the handle or a stretch under way
     core::TimeSpan span() const { return span_; }
 
     // The x coordinate of time `second` in the widget, and the capture nearest to x (-1 when none).
     int xOf(int second) const;
     int captureAt(int x) const;
 
+    // The stretch selected, as the times of day its ends stand for (first <= last); nothing when none.
+    std::optional<std::pair<int, int>> stretch() const;
+    // The times of the first and the last capture inside the stretch selected; nothing when there is no
+    // stretch or no capture inside it.
+    std::optional<std::pair<int, int>> stretchCaptureTimes() const;
+    void clearStretch();
+
 signals:
     // A capture passed over while dragging (`final` false), or the capture chosen at the release (true).
     void captureChosen(int capture, bool final);
+    // A stretch was selected (at the release of its drag) or cleared.
+    void stretchChanged();
 
 protected:
     bool event(QEvent* event) override;
@@ -67,6 +79,11 @@ private:
     void moveHandleTo(int x, bool final);
     void layOutStretches();
     void paintStretches(QPainter& p, int baseline) const;
+    void paintSelectedStretch(QPainter& p) const;
+    int secondAt(int x) const;
+    void startStretch(int x);
+    void extendStretch(int x);
+    void endStretch(int x);
 
     // A run of captures in one application, from `first` to `end` seconds of the day.
     struct Stretch {
@@ -84,4 +101,7 @@ private:
     core::TimeSpan span_;
     int current_ = -1;
     bool dragging_ = false;
+    // The selected stretch's ends as times of day, in the order dragged; set while selecting and after.
+    std::optional<std::pair<int, int>> band_;
+    bool selecting_ = false;
 };

@@ -9,6 +9,7 @@
 //   form_find.cpp        Find: the text seen on the screen and the windows' titles
 //   form_summary.cpp     the window in front at each capture: status bar, timeline, day summary
 //   form_take_out.cpp    copying and saving a capture, exporting a stretch (ui/take_out.h)
+//   form_stretch.cpp     a stretch selected on the timeline, which Export proposes
 //   form_copy.cpp        Ctrl+C (the text selected, else the picture) and Review > Copy All Text
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
@@ -33,6 +34,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 class AlignLayout;
@@ -390,6 +392,16 @@ public:
     std::string TileUnderPointer() const;
     // The day folder selected in the tree, which Export proposes; empty at the root.
     std::string DayToExport() const;
+
+    // ---- A stretch selected on the timeline (form_stretch.cpp) ------------------------------------
+    QAction* ActClearStretch = nullptr; // Escape while a stretch is selected, outside full screen
+    int FStretchDay = -1;               // the day the stretch selected belongs to
+    void ConnectStretchCommands();
+    void FollowStretch();
+    // A stretch of a day other than `node`'s is cleared.
+    void KeepStretchOfDay(const QModelIndex& node);
+    // The first and the last capture time inside the stretch selected, while the day selected is its day.
+    std::optional<std::pair<core::Moment, core::Moment>> StretchToExport() const;
 
     // ---- The live store (form_live.cpp) -----------------------------------------------------------
     QAction* MRefresh = nullptr;

@@ -85,6 +85,17 @@ QByteArray CopyBytes(const std::string& capture, bool jpeg) {
 
 } // namespace
 
+// From `from` to `to`, saved under the start's name: "2026-05-01_08-15-00.mp4" in the home folder.
+ExportChoice StretchProposal(core::Moment from, core::Moment to) {
+    ExportChoice proposed;
+    proposed.from = from;
+    proposed.to = to;
+    QString name = QString::fromStdString(core::MomentText(from));
+    name.replace(QLatin1Char(' '), QLatin1Char('_')).replace(QLatin1Char(':'), QLatin1Char('-'));
+    proposed.target = QDir::home().filePath(name + QStringLiteral(".mp4"));
+    return proposed;
+}
+
 Dialogs DefaultDialogs(Dialogs d) {
     if (!d.saveTarget)
         d.saveTarget = [](QWidget* owner, const QString& suggested) {
@@ -190,7 +201,10 @@ QString TakeOut::refusedTarget(const QString& target) const {
 
 // ---- Export ----------------------------------------------------------------------------------------
 
+// The stretch selected on the timeline, else the whole day.
 takeout::ExportChoice TakeOut::proposedExport() const {
+    if (const auto stretch = currentStretch ? currentStretch() : std::nullopt)
+        return takeout::StretchProposal(stretch->first, stretch->second);
     const std::string day = currentDay ? currentDay() : std::string();
     const QString name = QFileInfo(takeout::Native(day)).fileName();
     const std::optional<std::int64_t> number = core::DayNumberOf(name.toStdString());

@@ -1,11 +1,11 @@
 #pragma once
 // Taking captures out of the viewer: Review > Copy picture (Ctrl+C) puts a capture on the clipboard at its
 // full size, as PNG and the desktop's own image types; Review > Save picture as... writes a copy as PNG or
-// JPEG (a JPEG capture's own bytes when JPEG is chosen); Review > Export... writes a stretch of captures as a
-// video or a folder of PNG pictures on a worker thread, with its progress and a Cancel button in the status
-// bar. Captures of archived days are decoded from their day's video, never on the GUI thread. Nothing is
-// ever written inside the store. The window creates the commands here and tells which capture and which
-// day they act on.
+// JPEG (a JPEG capture's own bytes when JPEG is chosen); Review > Export... writes a stretch of captures (the
+// one selected on the timeline, else the day, as proposed; the person may change it) as a video or a folder
+// of PNG pictures on a worker thread, with its progress and a Cancel button in the status bar. Captures of
+// archived days are decoded from their day's video, never on the GUI thread. Nothing is ever written inside
+// the store. The window creates the commands here and tells which capture and which day they act on.
 #include "ui/export_dialog.h"
 
 #include <QObject>
@@ -15,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 class QAction;
 class QMenu;
@@ -38,6 +39,9 @@ struct Dialogs {
 // Fills the unset members of `dialogs` with the program's own.
 Dialogs DefaultDialogs(Dialogs dialogs);
 
+// The export Export proposes for a stretch from `from` to `to`.
+ExportChoice StretchProposal(core::Moment from, core::Moment to);
+
 // A path of file-system bytes as a QString.
 QString Native(const std::string& bytes);
 
@@ -60,6 +64,8 @@ public:
     // proposes (empty: today).
     std::function<std::string()> currentCapture;
     std::function<std::string()> currentDay;
+    // The stretch Export proposes instead of the day, from and to; nothing (or unset) for none.
+    std::function<std::optional<std::pair<core::Moment, core::Moment>>()> currentStretch;
 
     QAction* copyPicture() const { return copy_; }
     QAction* savePicture() const { return save_; }

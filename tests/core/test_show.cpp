@@ -114,4 +114,29 @@ TEST(Timeline, NearestCaptureAndNames) {
         EXPECT_EQ(core::SecondOfDay(name), second) << name;
 }
 
+// A stretch selected on the strip holds the captures whose marks it covers, ends included. 08:00 to 09:00
+// over 361 pixels: ten seconds a pixel, marks at x 0, 30, 60, 61 (10 s later) and 360.
+TEST(Timeline, CapturesInsideAStretchOfTheStrip) {
+    const core::TimeSpan eight{8 * 3600, 9 * 3600};
+    const std::vector<int> seconds{28800, 29100, 29400, 29410, 32400};
+    using Run = std::optional<core::IndexRun>;
+    const std::vector<std::tuple<int, int, Run>> table{
+        {0, 360, core::IndexRun{0, 4}},   // the whole strip
+        {360, 0, core::IndexRun{0, 4}},   // dragged leftwards
+        {25, 65, core::IndexRun{1, 3}},   // from between marks to between marks
+        {30, 60, core::IndexRun{1, 2}},   // ends on marks are inside
+        {31, 59, std::nullopt},           // between marks only
+        {61, 61, core::IndexRun{3, 3}},   // no width, on a mark
+        {-50, 0, core::IndexRun{0, 0}},   // from before the strip
+        {361, 900, std::nullopt},         // past its end
+        {300, 900, core::IndexRun{4, 4}}, // to past its end
+    };
+    for (const auto& [a, b, run] : table)
+        EXPECT_EQ(core::TimesBetween(seconds, eight, 361, a, b), run) << a << " to " << b;
+    EXPECT_EQ(core::TimesBetween({}, eight, 361, 0, 360), std::nullopt);
+    // Captures of one second share a mark; a strip of one pixel puts every mark on it.
+    EXPECT_EQ(core::TimesBetween({29100, 29100, 29400}, eight, 361, 30, 30), (core::IndexRun{0, 1}));
+    EXPECT_EQ(core::TimesBetween(seconds, eight, 1, 0, 0), (core::IndexRun{0, 4}));
+}
+
 } // namespace

@@ -6,7 +6,7 @@
 #   pause, archived, service-archives and take-out)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
 # fullscreen, film, live, refresh, trash, find, find-title, day-summary, copy-text, recognise, pause, archived,
-# service-archives, take-out, installed
+# service-archives, take-out, stretch, installed
 # (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
@@ -746,6 +746,40 @@ take-out)
     has_detail "$work/archived.png" || fail "the archived capture copied is blank"
     export_day "$out/archived.mp4"
     [ "$(video_frames "$out/archived.mp4")" = 3 ] || fail "the video of the archived day has $(video_frames "$out/archived.mp4") frames"
+    close_viewer
+    ;;
+stretch)
+    # Today's six captures, 09:00 to 09:50 ten minutes apart, on a strip from 09:00 to 10:00. In full screen
+    # the picture page, and the captures as large as the screen, cover the screen, so the timeline lies along
+    # its bottom: the pointer there brings it up, and Shift+drag from its left end to two fifths of the way
+    # selects the stretch of the first three.
+    # Escape leaves full screen and keeps the stretch; Review > Export... then proposes it, and the video
+    # holds those three captures only.
+    screen=$(xdotool getdisplaygeometry)
+    "$mkstore" --out "$app/scrnsav" --days 1 --captures 6 --start 09:00:00 --interval 600 \
+        --width "${screen% *}" --height "${screen#* }" --seed 1 --today "$today" >/dev/null
+    first=$(ls "$app/scrnsav/$today" | head -n 1)
+    out="$work/out"
+    mkdir "$out"
+    start_viewer
+    wait_window "$title"
+    windowed=$(geometry)
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_key Right
+    wait_trace "change 2 $app/scrnsav/$today/$first"
+    press_f11
+    wait_geometry "0 0 $screen"
+    width=${screen% *}
+    strip=$((${screen#* } - 34)) # on the strip, whether a scroll bar lies below it or not
+    xdotool mousemove $((width / 2)) $((strip + 10))
+    sleep 1
+    xdotool mousemove 2 "$strip" keydown shift mousedown 1 mousemove $((width / 5)) "$strip" \
+        mousemove $((width * 2 / 5)) "$strip" mouseup 1 keyup shift
+    press_key Escape
+    wait_geometry "$windowed"
+    export_day "$out/stretch.mp4"
+    [ "$(video_frames "$out/stretch.mp4")" = 3 ] ||
+        fail "the video of the stretch has $(video_frames "$out/stretch.mp4") frames"
     close_viewer
     ;;
 *)
