@@ -212,7 +212,9 @@ void TQnViewForm::FullScreenSwitched(bool on) {
 }
 
 // The window becomes frameless and top-most and covers the primary screen exactly: without a frame, the
-// client's row 0 is the screen's row 0, where the top-row reveal can reach it.
+// client's row 0 is the screen's row 0, where the top-row reveal can reach it. A Wayland compositor places
+// and frames windows itself (sway tiles a frameless one under its title bar): there only the full-screen
+// state covers the screen, so the window asks for it everywhere.
 void TQnViewForm::EnterFullScreen() {
     if (MFit->isChecked()) {
         Picture->setViewMode(::PicturePage::OriginalSize);
@@ -220,6 +222,7 @@ void TQnViewForm::EnterFullScreen() {
     }
     SaveWindowBounds();
     setWindowFlags(windowFlags() | FullScreenStyle);
+    setWindowState(windowState() | Qt::WindowFullScreen);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
     ShowActive();
@@ -243,6 +246,7 @@ void TQnViewForm::LeaveFullScreen() {
     FTopRowWatch->setActive(false);
     PFullScreen->hide();
     setWindowFlags(windowFlags() & ~FullScreenStyle);
+    setWindowState(windowState() & ~Qt::WindowFullScreen);
     RestoreWindowBounds();
     ShowActive();
     BarBands->show();
