@@ -248,8 +248,8 @@ copy-picture)
     ;;
 copy-text)
     # One capture of real words as large as the output, indexed by the capture service's --index. In full
-    # screen the picture page shows it at its own size from the output's top-left corner, so a line's box in
-    # the index is where it lies on the output, and where the seat's cursor is set.
+    # screen the picture page shows it at its own size from the output's top-left corner (inside the page's
+    # frame), so a line's box in the index is where it lies on the output, and where the pointer goes.
     . "$text_lines"
     set -- $(swaymsg -rt get_outputs | python3 -c 'import json, sys
 mode = json.load(sys.stdin)[0]["current_mode"]
@@ -287,16 +287,22 @@ print(mode["width"], mode["height"])')
     wait_trace "change 1 $app/scrnsav/$today"
     press_down_until_picture || fail "Down did not show the picture page"
     wtype -s 300 -k F11
-    sleep 2
     # Between the panel at the top and the timeline below, the output shows the capture as it is, inside the
     # page's frame of 2 pixels (and left of its scroll bar: the frame leaves less than the capture's size).
     frame=2
     band="$((width - 40))x$((height - 204))"
-    grim "$work/screen.png" || fail "grim could not read the screen"
-    convert "$work/screen.png" -crop "$band+$frame+$((80 + frame))" +repage "$work/screen-band.png"
     convert "$app/scrnsav/$today/$first" -crop "$band+0+80" +repage "$work/capture-band.png"
-    same_picture "$work/screen-band.png" "$work/capture-band.png" ||
-        fail "in full screen the output does not show the capture at its own size ($difference)"
+    shown=""
+    for attempt in $(seq 30); do
+        grim "$work/screen.png" || fail "grim could not read the screen"
+        convert "$work/screen.png" -crop "$band+$frame+$((80 + frame))" +repage "$work/screen-band.png"
+        if same_picture "$work/screen-band.png" "$work/capture-band.png"; then
+            shown=yes
+            break
+        fi
+        sleep 0.5
+    done
+    [ -n "$shown" ] || fail "in full screen the output does not show the capture at its own size ($difference)"
     clipboard() { timeout 5 wl-paste --no-newline --type text 2>/dev/null || true; }
     # Ctrl+C until the clipboard holds $1 (a virtual keyboard may lose a key); $2 says what was copied.
     copy_until() {
