@@ -25,6 +25,11 @@ namespace {
 
 constexpr Qt::WindowFlags FullScreenStyle = Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint;
 
+// Whether the compositor, not the program, places and sizes windows (Wayland).
+bool CompositorPlacesWindows() {
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
 // Calls `moved` for each mouse move that reaches a watched widget itself (not one of its children), with
 // the position in the watched widget's coordinates.
 class MouseMoveWatch : public QObject {
@@ -212,7 +217,9 @@ void TQnViewForm::FullScreenSwitched(bool on) {
 }
 
 // The window becomes frameless and top-most and covers the primary screen exactly: without a frame, the
-// client's row 0 is the screen's row 0, where the top-row reveal can reach it.
+// client's row 0 is the screen's row 0, where the top-row reveal can reach it. A Wayland compositor places
+// and frames windows itself (sway tiles a frameless one under its title bar): there only the full-screen
+// state covers the screen, so the window asks for it there too.
 void TQnViewForm::EnterFullScreen() {
     if (MFit->isChecked()) {
         Picture->setViewMode(::PicturePage::OriginalSize);
@@ -220,6 +227,8 @@ void TQnViewForm::EnterFullScreen() {
     }
     SaveWindowBounds();
     setWindowFlags(windowFlags() | FullScreenStyle);
+    if (CompositorPlacesWindows())
+        setWindowState(windowState() | Qt::WindowFullScreen);
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
     ShowActive();
@@ -243,6 +252,8 @@ void TQnViewForm::LeaveFullScreen() {
     FTopRowWatch->setActive(false);
     PFullScreen->hide();
     setWindowFlags(windowFlags() & ~FullScreenStyle);
+    if (CompositorPlacesWindows())
+        setWindowState(windowState() & ~Qt::WindowFullScreen);
     RestoreWindowBounds();
     ShowActive();
     BarBands->show();

@@ -3,17 +3,16 @@
 #include "core/archive_index.h"
 #include "platform/jpeg_image.h"
 #include "platform/jpeg_writer.h"
+#include "ui/clipboard_keep.h"
 #include "ui/named.h"
 
 #include <QAction>
 #include <QBuffer>
-#include <QClipboard>
 #include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMenu>
 #include <QMimeData>
@@ -138,26 +137,7 @@ TakeOut::~TakeOut() {
     cancel_ = true;
     if (worker_.joinable())
         worker_.join();
-    // A Wayland selection ends with the program that offers it (a clipboard manager took its copy when it
-    // was offered); the picture this object still holds is taken back before it goes (see KeepOnWayland).
-    if (OnWayland() && QGuiApplication::clipboard()->ownsClipboard())
-        QGuiApplication::clipboard()->clear();
-}
-
-bool TakeOut::OnWayland() {
-    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
-}
-
-// The clipboard owns what it is given, but Qt's Wayland clipboard before 6.5 never frees it: there, the
-// picture's data is this object's child, freed with the next copy or with this object. A Qt that frees it
-// itself takes it out of the children as it does.
-void TakeOut::KeepOnWayland(QMimeData* data) {
-    if (!OnWayland())
-        return;
-    for (QMimeData* earlier : findChildren<QMimeData*>(QString(), Qt::FindDirectChildrenOnly))
-        if (earlier != data && earlier != QGuiApplication::clipboard()->mimeData())
-            delete earlier;
-    data->setParent(this);
+    clipboard::Release(this); // the picture this object still holds (ui/clipboard_keep.h)
 }
 
 // ---- Copy and save ---------------------------------------------------------------------------------
@@ -170,8 +150,7 @@ void TakeOut::CopyPicture() {
     auto* data = new QMimeData;
     data->setImageData(picture); // the desktop's own image types, from Qt
     data->setData(QStringLiteral("image/png"), takeout::PngBytes(picture));
-    QGuiApplication::clipboard()->setMimeData(data);
-    KeepOnWayland(data);
+    clipboard::Put(data, this);
 }
 
 void TakeOut::SavePicture() {

@@ -82,8 +82,6 @@ signals:
     void exportEnded(bool done);
 
 private:
-    static bool OnWayland();
-    void KeepOnWayland(QMimeData* data);
     takeout::ExportChoice proposedExport() const;
     QString refusedTarget(const QString& target) const;
     void startExport(const takeout::ExportChoice& choice);

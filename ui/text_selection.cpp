@@ -1,9 +1,9 @@
 #include "ui/text_selection.h"
 
 #include "controls/image_surface.h"
+#include "ui/clipboard_keep.h"
 #include "ui/picture_page.h"
 
-#include <QClipboard>
 #include <QGuiApplication>
 #include <QStyleHints>
 
@@ -16,7 +16,9 @@ TextSelection::TextSelection(std::string storeFolder, const PicturePage& page, T
     : QObject(parent), store_(std::move(storeFolder)), page_(page), surface_(surface),
       servicePaused_(std::move(servicePaused)) {}
 
-TextSelection::~TextSelection() = default;
+TextSelection::~TextSelection() {
+    clipboard::Release(this); // the text this object still holds (ui/clipboard_keep.h)
+}
 
 // ---- Following the picture --------------------------------------------------------------------------
 
@@ -195,7 +197,7 @@ QString TextSelection::selectedText() const {
 }
 
 QString TextSelection::copySelection() {
-    QGuiApplication::clipboard()->setText(selectedText());
+    clipboard::PutText(selectedText(), this);
     return selected_.size() == 1 ? tr("Copied the selected word")
                                  : tr("Copied the selected text: %1 words").arg(selected_.size());
 }
@@ -204,7 +206,7 @@ QString TextSelection::copyAllText() {
     read();
     if (reading_ != Reading::Read)
         return noTextReason();
-    QGuiApplication::clipboard()->setText(QString::fromStdString(core::AllText(lines_)));
+    clipboard::PutText(QString::fromStdString(core::AllText(lines_)), this);
     return lines_.size() == 1 ? tr("Copied the capture's text: 1 line")
                               : tr("Copied the capture's text: %1 lines").arg(lines_.size());
 }

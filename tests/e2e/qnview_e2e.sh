@@ -194,6 +194,8 @@ find_in_viewer() {
 
 # same_picture, has_detail, video_frames
 . "$(dirname "$0")/../support/picture_checks.sh"
+# line_box, line_words, all_lines_sorted
+. "$(dirname "$0")/../support/text_lines.sh"
 
 # Ctrl+C on the window, then the clipboard's PNG into file $1 (at most 10 s for it to be offered). The
 # clipboard is first given other content, so that only this copy can answer (xclip, owning it, answers any
@@ -536,12 +538,10 @@ copy-text)
         --seed 3 --today "$today" >/dev/null
     "$service" --index --store "$app/scrnsav" 2>"$work/indexing" || fail "--index: $(cat "$work/indexing")"
     index="$app/scrnsav/.qnview-index.sqlite"
-    lines() { sqlite3 -readonly -separator '	' "$index" "$1"; }
     # A line of three words or more, clear of the full-screen panel at the top and of the timeline below.
-    set -- $(lines "SELECT x0, y0, x1, y1 FROM lines WHERE y0 > 80 AND y1 < 900 AND x1 - x0 > 60 AND
-                    length(trim(text)) - length(replace(trim(text), ' ', '')) >= 2 ORDER BY id LIMIT 1")
+    set -- $(line_box "$index" 80 900)
     [ $# -eq 4 ] || fail "no line of three words in the index: $(cat "$work/indexing")"
-    words=$(lines "SELECT text FROM lines WHERE x0 = $1 AND y0 = $2 AND x1 = $3 AND y1 = $4" | tr -s ' ' | sed 's/^ //; s/ $//')
+    words=$(line_words "$index" "$@")
     clipboard() { timeout 5 xclip -selection clipboard -o 2>/dev/null || true; }
     set_clipboard() {
         printf '%s' "$1" | xclip -quiet -selection clipboard -i >/dev/null 2>&1 &
@@ -584,7 +584,7 @@ copy-text)
     wait_clipboard "$words" "Ctrl+C after a triple-click on the line"
     press_key F11
     wait_geometry "$windowed"
-    lines "SELECT text FROM lines" | tr -s ' ' | sed 's/^ //; s/ $//' | sort >"$work/read"
+    all_lines_sorted "$index" >"$work/read"
     set_clipboard before
     press_key alt+r
     xdotool key t

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Whole-program runs on a headless Wayland desktop, with no X11 anywhere (run by
 # tests/support/wayland_session.sh, which passes copies of the programs):
-#   wayland_e2e.sh SCENARIO QNVIEW MKSTORE QNVIEW_CAPTURE FAKE_PORTAL
+#   wayland_e2e.sh SCENARIO QNVIEW MKSTORE QNVIEW_CAPTURE FAKE_PORTAL VIRTUAL_POINTER TEXT_LINES
+#   (TEXT_LINES: tests/support/text_lines.sh, passed so that the session stages it)
 # Scenarios:
 #   viewer-starts    the viewer started many times in a row over a store of a few hundred captures: each
 #                    start shows the thumbnail page, then (Down) the picture page, and closes cleanly
@@ -11,6 +12,9 @@
 #                    status bar follows, and no capture comes while paused
 #   copy-picture     Ctrl+C on the picture page puts the capture shown on the clipboard: wl-paste reads back
 #                    a PNG of it at its full size
+#   copy-text        a capture of real words as large as the screen, in full screen (F11): a drag along a
+#                    line with the seat's cursor (swaymsg seat - cursor) and Ctrl+C put the line's words on the
+#                    clipboard, as does a triple-click; Ctrl+Shift+C every line read (wl-paste reads them back)
 #   portal-failures  a stand-in portal that hands over a picture, refuses, never answers, or is answered
 #                    for by another program, and no portal at all: the picture is written and its file
 #                    removed; each failure is reported once with what to do; a refusal is not asked again
@@ -28,6 +32,8 @@ qnview=$2
 mkstore=$3
 service=$4
 fake_portal=$5
+virtual_pointer=${6:-}
+text_lines=${7:-}
 
 work=$WAYLAND_SESSION_WORK
 # cleanup, fail, wait_trace (tests/support/e2e_common.sh), same_picture, has_detail
@@ -225,6 +231,107 @@ copy-picture)
     swaymsg -q kill || fail "no window to close"
     expect_exit_0 "$viewer"
     echo "copy-picture: the clipboard held the capture shown"
+    ;;
+copy-text)
+    # One capture of real words as large as the output, indexed by the capture service's --index. In full
+    # screen the picture page shows it at its own size from the output's top-left corner (inside the page's
+    # frame), so a line's box in the index is where it lies on the output, and where the pointer goes.
+    . "$text_lines"
+    set -- $(swaymsg -rt get_outputs | python3 -c 'import json, sys
+mode = json.load(sys.stdin)[0]["current_mode"]
+print(mode["width"], mode["height"])')
+    [ $# -eq 2 ] || fail "no output size: $(swaymsg -rt get_outputs)"
+    width=$1
+    height=$2
+    "$mkstore" --out "$app/scrnsav" --text "$work/words" --days 1 --captures 1 --width "$width" \
+        --height "$height" --seed 3 --today "$today" >/dev/null
+    "$service" --index --store "$app/scrnsav" 2>"$work/indexing.err" || fail "--index failed"
+    index="$app/scrnsav/.qnview-index.sqlite"
+    # A line of three words or more, clear of the full-screen panel at the top and of the timeline below.
+    set -- $(line_box "$index" 80 $((height - 124)))
+    [ $# -eq 4 ] || fail "no line of three words in the index"
+    words=$(line_words "$index" "$@")
+    first=$(ls "$app/scrnsav/$today" | grep '\.jpg$' | head -n 1)
+    # The seat has no pointer until one is made (tests/e2e/virtual_pointer.cpp says why sway's own cursor
+    # commands cannot drag); the viewer binds it when it appears.
+    mkfifo "$work/pointer.in"
+    "$virtual_pointer" "$width" "$height" <"$work/pointer.in" >"$work/pointer.log" 2>"$work/pointer.err" &
+    pids="$pids $!"
+    exec 3>"$work/pointer.in"
+    wait_line "$work/pointer.log" 10 '^ready$'
+    handled=0
+    # Sends the pointer the lines given, one an argument, and waits until it has handled them all.
+    pointer() {
+        printf '%s\n' "$@" >&3
+        handled=$((handled + $#))
+        timeout 5 sh -c "until [ \$(grep -cx ok '$work/pointer.log') -ge $handled ]; do sleep 0.05; done" ||
+            fail "the pointer did not take: $*"
+    }
+    "$app/qnview" 2>"$work/viewer.err" &
+    viewer=$!
+    pids="$pids $viewer"
+    wait_trace "change 1 $app/scrnsav/$today"
+    press_down_until_picture || fail "Down did not show the picture page"
+    wtype -s 300 -k F11
+    # Between the panel at the top and the timeline below, the output shows the capture as it is, inside the
+    # page's frame of 2 pixels (and left of its scroll bar: the frame leaves less than the capture's size).
+    frame=2
+    band="$((width - 40))x$((height - 204))"
+    convert "$app/scrnsav/$today/$first" -crop "$band+0+80" +repage "$work/capture-band.png"
+    shown=""
+    for attempt in $(seq 30); do
+        grim "$work/screen.png" || fail "grim could not read the screen"
+        convert "$work/screen.png" -crop "$band+$frame+$((80 + frame))" +repage "$work/screen-band.png"
+        if same_picture "$work/screen-band.png" "$work/capture-band.png"; then
+            shown=yes
+            break
+        fi
+        sleep 0.5
+    done
+    [ -n "$shown" ] || fail "in full screen the output does not show the capture at its own size ($difference)"
+    clipboard() { timeout 5 wl-paste --no-newline --type text 2>/dev/null || true; }
+    # Ctrl+C until the clipboard holds $1 (a virtual keyboard may lose a key); $2 says what was copied.
+    copy_until() {
+        for attempt in 1 2 3; do
+            wtype -s 200 -M ctrl -k c -m ctrl
+            if timeout 5 sh -c "until [ \"\$(wl-paste --no-newline --type text 2>/dev/null)\" = \"\$0\" ]; do sleep 0.2; done" "$1"; then
+                return 0
+            fi
+        done
+        fail "$2: the clipboard holds \"$(clipboard)\", not \"$1\""
+    }
+    # The line's box on the output.
+    set -- $(($1 + frame)) $(($2 + frame)) $(($3 + frame)) $(($4 + frame))
+    y=$((($2 + $4) / 2))
+    pointer "move $(($1 + 2)) $y"
+    sleep 0.3
+    pointer press "move $(($1 + ($3 - $1) / 2)) $y" "move $(($3 - 2)) $y" release
+    copy_until "$words" "Ctrl+C after a drag along the line"
+    # A click where no word lies drops the selection: Ctrl+C copies the picture again, and the triple-click's
+    # copy below is told from the drag's.
+    pointer "move $((width - 60)) $((height - 140))" press release
+    for attempt in 1 2 3; do
+        wtype -s 200 -M ctrl -k c -m ctrl
+        timeout 5 sh -c "until wl-paste --list-types 2>/dev/null | grep -qx image/png; do sleep 0.2; done" && break
+    done
+    wl-paste --list-types | grep -qx image/png || fail "Ctrl+C after a click beside the words copied no picture"
+    # A triple-click in the middle of the line, its clicks sent together (Qt's double-click interval is
+    # 400 ms), and away from where the drag's press was.
+    pointer "move $(($1 + ($3 - $1) / 2)) $y"
+    sleep 0.6
+    pointer press release press release press release
+    copy_until "$words" "Ctrl+C after a triple-click on the line"
+    # Ctrl+Shift+C: every line read, in reading order (which the index does not hold: compared sorted).
+    all_lines_sorted "$index" >"$work/read"
+    for attempt in 1 2 3; do
+        wtype -s 200 -M ctrl -M shift -k c -m shift -m ctrl
+        timeout 5 sh -c "until wl-paste --no-newline --type text 2>/dev/null | sort | cmp -s - '$work/read'; do sleep 0.2; done" && break
+    done
+    wl-paste --no-newline --type text | sort | cmp -s - "$work/read" || fail "Ctrl+Shift+C copied \"$(clipboard)\""
+    exec 3>&-
+    swaymsg -q kill || fail "no window to close"
+    expect_exit_0 "$viewer"
+    echo "copy-text: the clipboard held the line dragged along, the line triple-clicked and all text"
     ;;
 portal-failures)
     # A portal that hands over a picture: it is written as a capture, and the portal's file is removed.
