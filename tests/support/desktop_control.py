@@ -6,7 +6,7 @@ XDG_CURRENT_DESKTOP):
                   Shell's org.gnome.Shell.Screenshot, KWin's org.kde.KWin.ScreenShot2
   poke            input as a person's: a pointer nudge (GNOME: Mutter's RemoteDesktop; KDE: KWin's
                   org_kde_kwin_fake_input Wayland protocol)
-  keys SPEC...    key presses by evdev code, held ones joined with '+': "keys 56+25 18" is Alt+P, then E
+  keys CHORD...   key presses by evdev code, held ones joined with '+': "keys 56+25 18" is Alt+P, then E
   lock | unlock   locks the screen and waits until the desktop says it is locked (or unlocked). GNOME: the
                   shell's own org.gnome.Shell.ScreenShield, so that GNOME's screen saver proxy is not started;
                   KDE: org.freedesktop.ScreenSaver.Lock, unlocked through the logind stand-in's Unlock
@@ -174,7 +174,7 @@ def poke():
             time.sleep(0.1)
 
 
-def keys(specs):
+def keys(chords):
     if GNOME:
         s = gnome_remote_session()
         press = lambda code, down: s.NotifyKeyboardKeycode(dbus.UInt32(code), down)
@@ -182,8 +182,8 @@ def keys(specs):
         fi = KWinFakeInput()
         press = fi.key
     # A new virtual keyboard's first key can be lost (seen on GNOME): a Shift goes first.
-    for spec in ['42'] + specs:
-        codes = [int(c) for c in spec.split('+')]
+    for chord in ['42'] + chords:
+        codes = [int(c) for c in chord.split('+')]
         for c in codes:
             press(c, True)
             time.sleep(0.05)
