@@ -11,9 +11,9 @@
 #include "bench/generated_day.h"
 #include "capture/keeping/day_archiver.h"
 #include "core/dirsearch.h"
-#include "platform/jpeg_image.h"
-#include "platform/stretch_export.h"
-#include "platform/video_archive.h"
+#include "platform/pictures/jpeg_image.h"
+#include "platform/video/stretch_export.h"
+#include "platform/video/video_archive.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "bench/child_run.h"
 #include "bench/figures.h"
 #include "capture/desktop/front_window.h"
-#include "platform/jpeg_writer.h"
+#include "platform/pictures/jpeg_writer.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -1,8 +1,8 @@
 // bench_live: how long a capture takes from its rename into the day shown to its tile on the thumbnail page,
 // against how long the kernel's notification of the same rename takes to reach a plain folder watch, both
 // measured in the same run; the target is a tile within 2 s of the rename.
-#include "platform/jpeg_writer.h"
-#include "ui/qnviewform.h"
+#include "platform/pictures/jpeg_writer.h"
+#include "ui/window/qnviewform.h"
 
 #include <QApplication>
 #include <QDir>

@@ -18,8 +18,8 @@
 #include "bench/proc_status.h"
 #include "capture/text/capture_indexer.h"
 #include "capture/text/openmp_limit.h"
-#include "platform/jpeg_image.h"
-#include "platform/text_index.h"
+#include "platform/pictures/jpeg_image.h"
+#include "platform/index/text_index.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -3,7 +3,7 @@
 // run; and the resident memory kept per capture.
 #include "bench/figures.h"
 #include "core/catalogue.h"
-#include "ui/catalogue_model.h"
+#include "ui/window/catalogue_model.h"
 
 #include <QDate>
 #include <algorithm>

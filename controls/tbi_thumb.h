@@ -3,8 +3,8 @@
 // it, the capture's caption centred on a line below the frame, a black outline while the pointer is over
 // the tile, and a double-click that reports the tile's path.
 #include "core/geometry.h"
-#include "platform/jpeg_image.h"
-#include "platform/tile_picture.h"
+#include "platform/pictures/jpeg_image.h"
+#include "platform/pictures/tile_picture.h"
 
 #include <QRgb>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #include "capture/desktop/portal_screenshot.h"
 
-#include "platform/capture_pause.h"
+#include "platform/link/capture_pause.h"
 
 #include <QDBusMessage>
 #include <QDBusObjectPath>

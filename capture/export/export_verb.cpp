@@ -1,6 +1,6 @@
 #include "capture/export/export_verb.h"
 
-#include "platform/stretch_export.h"
+#include "platform/video/stretch_export.h"
 
 #include <QDir>
 #include <QFile>

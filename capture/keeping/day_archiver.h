@@ -12,7 +12,7 @@
 // Interrupted before 4, the day is its JPEGs (the temporary files are removed by the next run); after 4,
 // it is the archive with perhaps some JPEGs left, which the next run deletes. The viewer lists each capture
 // once either way.
-#include "platform/video_archive.h"
+#include "platform/video/video_archive.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "capture/keeping/retention.h"
 
-#include "platform/shortdate.h"
+#include "platform/store/shortdate.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "capture/service/store_writer.h"
 
-#include "platform/private_files.h"
-#include "platform/shortdate.h"
+#include "platform/store/private_files.h"
+#include "platform/store/shortdate.h"
 
 #include <QFile>
 #include <cerrno>

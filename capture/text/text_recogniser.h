@@ -1,7 +1,7 @@
 #pragma once
 // Tesseract, reading the lines of text in areas of a capture. One object is used by one thread at a time;
 // the service keeps one on its recognition thread.
-#include "platform/text_index.h"
+#include "platform/index/text_index.h"
 
 #include <QImage>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/capture_pause.h"
+#include "platform/link/capture_pause.h"
 
 #include <QTimeZone>
 #include <gtest/gtest.h>

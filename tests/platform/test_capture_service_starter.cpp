@@ -1,6 +1,6 @@
 // Setting capturing up from the viewer: the line goes to a service that listens; with none, the service
 // program beside the viewer is started with its settings open and the viewer's store.
-#include "platform/capture_service_starter.h"
+#include "platform/link/capture_service_starter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>

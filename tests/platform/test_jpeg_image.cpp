@@ -1,6 +1,6 @@
 // The JPEG picture object over real files written by the project's own encoder.
-#include "platform/jpeg_image.h"
-#include "platform/jpeg_writer.h"
+#include "platform/pictures/jpeg_image.h"
+#include "platform/pictures/jpeg_writer.h"
 
 #include <QColor>
 #include <QFile>

@@ -1,7 +1,7 @@
 // PNG bytes to JPEG bytes: every picture is either encoded exactly as the same picture read by QImage
 // would be, or refused; PNGs written by Qt and made by hand (grey with alpha, every row filter, Adam7
 // interlacing, damaged and oversized files).
-#include "platform/png_to_jpeg.h"
+#include "platform/pictures/png_to_jpeg.h"
 
 #include "tests/support/png_fixture.h"
 

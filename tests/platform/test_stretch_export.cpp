@@ -1,7 +1,7 @@
 // The export of a stretch: where it may write, the video and the folder of pictures it writes, its cancel
 // and failures (nothing left behind), and the frames it composes.
-#include "platform/jpeg_writer.h"
-#include "platform/stretch_export.h"
+#include "platform/pictures/jpeg_writer.h"
+#include "platform/video/stretch_export.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,5 +1,5 @@
 // The text index of a store: spans recorded and searched, a reader beside a writer, a damaged file.
-#include "platform/text_index.h"
+#include "platform/index/text_index.h"
 
 #include <QFile>
 #include <QFileInfo>

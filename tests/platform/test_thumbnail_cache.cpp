@@ -1,6 +1,6 @@
 // The thumbnail cache: packs written and read back pixel for pixel, damaged packs refused, the eviction of
 // the least recently used days, and where packs lie.
-#include "platform/thumbnail_cache.h"
+#include "platform/cache/thumbnail_cache.h"
 
 #include <QDir>
 #include <QFile>

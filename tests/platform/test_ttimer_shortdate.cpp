@@ -1,6 +1,6 @@
 // TTimer's Enabled switch and the day folder name format.
-#include "platform/shortdate.h"
-#include "platform/ttimer.h"
+#include "platform/store/shortdate.h"
+#include "platform/program/ttimer.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

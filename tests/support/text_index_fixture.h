@@ -1,7 +1,7 @@
 #pragma once
 // Captures with recognised text, written into a store's text index through the index itself: for the
 // viewer's tests of what it does with the text (Find, selecting and copying words).
-#include "platform/text_index.h"
+#include "platform/index/text_index.h"
 
 #include <QLatin1String>
 

@@ -3,10 +3,10 @@
 // modal boxes instead of showing them, and sizing of the window so the picture page has a chosen size.
 #include "controls/image_surface.h"
 #include "controls/tbi_thumb.h"
-#include "platform/jpeg_image.h"
-#include "platform/jpeg_writer.h"
-#include "ui/catalogue_model.h"
-#include "ui/qnviewform.h"
+#include "platform/pictures/jpeg_image.h"
+#include "platform/pictures/jpeg_writer.h"
+#include "ui/window/catalogue_model.h"
+#include "ui/window/qnviewform.h"
 
 #include <QAction>
 #include <QDir>

@@ -3,10 +3,10 @@
 // request lines and answers as told; with no service, with one that answers, pauses and resumes, and with one
 // that takes the request but never answers.
 #include "form_fixture.h"
-#include "platform/capture_pause.h"
+#include "platform/link/capture_pause.h"
 #include "tests/support/fake_capture_service.h"
-#include "ui/capture_control.h"
-#include "ui/status_panels.h"
+#include "ui/live/capture_control.h"
+#include "ui/live/status_panels.h"
 
 #include <QLabel>
 #include <QMenu>

@@ -3,8 +3,8 @@
 // help, home page and feedback through the desktop, and the About box.
 #include "controls/menubar.h"
 #include "form_fixture.h"
-#include "platform/version.h"
-#include "ui/aboutbox.h"
+#include "platform/program/version.h"
+#include "ui/window/aboutbox.h"
 
 #include <QAction>
 #include <QApplication>

@@ -4,7 +4,7 @@
 #include "controls/tbi_thumb.h"
 #include "controls/timeline.h"
 #include "form_fixture.h"
-#include "ui/show_speed_menu.h"
+#include "ui/review/show_speed_menu.h"
 
 #include <QApplication>
 #include <QLineEdit>

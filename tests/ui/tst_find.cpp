@@ -5,10 +5,10 @@
 #include "form_fixture.h"
 
 #include "controls/image_surface.h"
-#include "platform/text_index.h"
+#include "platform/index/text_index.h"
 #include "tests/support/text_index_fixture.h"
-#include "ui/catalogue_model.h"
-#include "ui/find_panel.h"
+#include "ui/window/catalogue_model.h"
+#include "ui/find/find_panel.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -2,8 +2,8 @@
 // in the tree and on the thumbnail page, the selection when its node goes, changes during a fill, Next to a
 // new capture, full screen left alone, Refresh, capture settings, moving to the trash, and the status bar.
 #include "form_fixture.h"
-#include "ui/live_store.h"
-#include "ui/thumbnail_page.h"
+#include "ui/live/live_store.h"
+#include "ui/pages/thumbnail_page.h"
 
 #include <QLabel>
 #include <QRegularExpression>

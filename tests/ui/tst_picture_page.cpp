@@ -2,7 +2,7 @@
 // commands, redraw on resize, panning, the way back to the thumbnail page, and errors; and PicturePage on
 // its own, without the window: where it places a capture, what a failed show leaves, and its pointer hooks.
 #include "form_fixture.h"
-#include "ui/picture_page.h"
+#include "ui/pages/picture_page.h"
 
 #include <QAction>
 #include <QMenu>

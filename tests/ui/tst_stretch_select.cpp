@@ -4,7 +4,7 @@
 // whole day proposed again.
 #include "controls/timeline.h"
 #include "form_fixture.h"
-#include "ui/take_out.h"
+#include "ui/takeout/take_out.h"
 
 #include <QApplication>
 #include <QDateTimeEdit>

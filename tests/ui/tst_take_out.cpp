@@ -3,7 +3,7 @@
 // Export... on its worker thread with its progress in the status bar, its Cancel, and one export at a time.
 #include "form_fixture.h"
 
-#include "ui/take_out.h"
+#include "ui/takeout/take_out.h"
 
 #include <QCheckBox>
 #include <QClipboard>

@@ -5,12 +5,12 @@
 #include "form_fixture.h"
 
 #include "controls/image_surface.h"
-#include "platform/text_index.h"
+#include "platform/index/text_index.h"
 #include "tests/support/fake_capture_service.h"
 #include "tests/support/text_index_fixture.h"
-#include "ui/capture_control.h"
-#include "ui/find_panel.h"
-#include "ui/text_selection.h"
+#include "ui/live/capture_control.h"
+#include "ui/find/find_panel.h"
+#include "ui/pages/text_selection.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

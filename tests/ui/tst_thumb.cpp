@@ -1,7 +1,7 @@
 // The thumbnail tile on the offscreen platform: placement of the picture, scale choice, memory kept,
 // hover outline, double-click and the caption label.
 #include "controls/tbi_thumb.h"
-#include "platform/jpeg_writer.h"
+#include "platform/pictures/jpeg_writer.h"
 
 #include <QLabel>
 #include <QPainter>

@@ -3,10 +3,10 @@
 // ones, and hover and double-clicks through the page.
 #include "controls/tbi_thumb.h"
 #include "form_fixture.h"
-#include "platform/thumbnail_cache.h"
-#include "platform/tile_picture_queue.h"
-#include "ui/thumbnail_fill.h"
-#include "ui/thumbnail_page.h"
+#include "platform/cache/thumbnail_cache.h"
+#include "platform/pictures/tile_picture_queue.h"
+#include "ui/pages/thumbnail_fill.h"
+#include "ui/pages/thumbnail_page.h"
 
 #include <QLabel>
 #include <QPointer>

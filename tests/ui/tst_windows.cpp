@@ -6,9 +6,9 @@
 
 #include "controls/timeline.h"
 #include "core/app_time.h"
-#include "platform/text_index.h"
-#include "ui/day_summary.h"
-#include "ui/find_panel.h"
+#include "platform/index/text_index.h"
+#include "ui/summary/day_summary.h"
+#include "ui/find/find_panel.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,6 +1,6 @@
 #include "tools/mkstore/hostile.h"
 
-#include "platform/shortdate.h"
+#include "platform/store/shortdate.h"
 #include "tools/mkstore/jpegbytes.h"
 
 #include <QFile>

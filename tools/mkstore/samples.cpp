@@ -1,6 +1,6 @@
 #include "tools/mkstore/samples.h"
 
-#include "platform/jpeg_writer.h"
+#include "platform/pictures/jpeg_writer.h"
 #include "tools/mkstore/jpegbytes.h"
 #include "tools/mkstore/screen.h"
 

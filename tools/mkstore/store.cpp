@@ -1,8 +1,8 @@
 #include "tools/mkstore/store.h"
 
-#include "platform/jpeg_writer.h"
-#include "platform/shortdate.h"
-#include "platform/text_index.h"
+#include "platform/pictures/jpeg_writer.h"
+#include "platform/store/shortdate.h"
+#include "platform/index/text_index.h"
 #include "tools/mkstore/screen.h"
 #include "tools/mkstore/text_screen.h"
 
