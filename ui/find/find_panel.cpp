@@ -1,7 +1,7 @@
 #include "ui/find/find_panel.h"
 
 #include "platform/video/video_archive.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 
 #include <QDir>
 #include <QEvent>

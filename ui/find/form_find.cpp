@@ -5,7 +5,7 @@
 #include "core/text_query.h"
 #include "ui/window/catalogue_model.h"
 #include "ui/find/find_panel.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 #include "ui/pages/picture_page.h"
 #include "ui/window/qnviewform.h"
 

@@ -2,7 +2,7 @@
 
 #include "platform/link/capture_pause.h"
 #include "platform/store/forget_plan.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 #include "ui/live/status_panels.h"
 
 #include <QAction>

@@ -6,7 +6,7 @@
 #include "core/day_steps.h"
 #include "core/navigation.h"
 #include "ui/window/catalogue_model.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 #include "ui/pages/picture_page.h"
 #include "ui/window/qnviewform.h"
 #include "ui/review/show_speed_menu.h"

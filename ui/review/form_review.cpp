@@ -4,7 +4,7 @@
 #include "core/navigation.h"
 #include "ui/window/align_layout.h"
 #include "ui/window/catalogue_model.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 #include "ui/pages/picture_page.h"
 #include "ui/window/qnviewform.h"
 

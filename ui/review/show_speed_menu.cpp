@@ -2,7 +2,7 @@
 
 #include "core/show_speed.h"
 #include "platform/store/private_files.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 
 #include <QAction>
 #include <QActionGroup>

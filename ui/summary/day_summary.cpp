@@ -1,6 +1,6 @@
 #include "ui/summary/day_summary.h"
 
-#include "ui/window/named.h"
+#include "controls/named.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

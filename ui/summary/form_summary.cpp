@@ -7,7 +7,7 @@
 #include "ui/summary/capture_windows.h"
 #include "ui/window/catalogue_model.h"
 #include "ui/summary/day_summary.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 #include "ui/window/qnviewform.h"
 #include "ui/live/status_panels.h"
 #include "ui/pages/thumbnail_page.h"

@@ -1,6 +1,6 @@
 #include "ui/takeout/export_dialog.h"
 
-#include "ui/window/named.h"
+#include "controls/named.h"
 
 #include <QComboBox>
 #include <QDateTimeEdit>

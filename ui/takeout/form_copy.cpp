@@ -2,7 +2,7 @@
 // and without a text selection the picture, as Review > Copy Picture does (ui/takeout/take_out.h); Review > Copy All
 // Text copies the whole text of the capture shown, or says in the status bar why it has none.
 #include "ui/live/capture_control.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 #include "ui/window/qnviewform.h"
 #include "ui/takeout/take_out.h"
 #include "ui/pages/text_selection.h"

@@ -5,7 +5,7 @@
 #include "controls/timeline.h"
 #include "core/archive_index.h"
 #include "ui/window/catalogue_model.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 #include "ui/window/qnviewform.h"
 #include "ui/takeout/take_out.h"
 

@@ -4,7 +4,7 @@
 #include "platform/pictures/jpeg_image.h"
 #include "platform/pictures/jpeg_writer.h"
 #include "ui/pages/clipboard_keep.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 
 #include <QAction>
 #include <QBuffer>

@@ -2,7 +2,7 @@
 
 #include "platform/program/version.h"
 #include "ui/window/image_lists.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 
 #include <QFrame>
 #include <QGuiApplication>

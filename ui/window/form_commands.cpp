@@ -6,7 +6,7 @@
 
 #include "controls/command_mirror.h"
 #include "ui/window/aboutbox.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 #include "ui/review/show_speed_menu.h"
 
 #include <QAction>

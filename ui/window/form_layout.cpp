@@ -11,7 +11,7 @@
 #include "ui/summary/capture_windows.h"
 #include "ui/window/catalogue_model.h"
 #include "ui/live/live_store.h"
-#include "ui/window/named.h"
+#include "controls/named.h"
 #include "ui/pages/picture_page.h"
 #include "ui/window/qnviewform.h"
 #include "ui/live/status_panels.h"
