@@ -634,7 +634,8 @@ service-archives)
     "$mkstore" --out "$app/scrnsav" --days 5 --captures 3 --width 640 --height 360 --today "$today" >/dev/null
     mkdir -p "$HOME/.config/Korvex"
     printf '[General]\nintervalSeconds=5\narchiveAfterDays=2\n' >"$HOME/.config/Korvex/qnview-capture.conf"
-    "$service" --store "$app/scrnsav" 2>"$work/service-log" &
+    # Its settings window is on the bare screen: a screen of one colour would be no capture.
+    "$service" --settings --store "$app/scrnsav" 2>"$work/service-log" &
     service_pid=$!
     pids="$pids $service_pid"
     set -- $(ls "$app/scrnsav")
