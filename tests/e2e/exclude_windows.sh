@@ -11,8 +11,8 @@
 #   exclude_windows.sh gnome QNVIEW_CAPTURE TEXT_WINDOW under tests/support/gnome_session.sh with the GNOME
 #                                                       Shell extension turned on (GNOME_SESSION_EXTENSION)
 # On X11 the window's title then grows past what a cut read would see.
-# sway and GNOME say which window is in front by themselves (swaymsg; GNOME through the extension's own
-# answer); on KDE a new window is taken to come to the front.
+# sway says which window is in front by itself (swaymsg); on KDE and GNOME (whose extension tells the
+# capture service alone) a new window is taken to come to the front.
 set -eu
 
 way=$1
@@ -62,9 +62,7 @@ front_title() {
     x11) xdotool getactivewindow getwindowname 2>/dev/null ;;
     sway) swaymsg -t get_tree | tr ',' '\n' |
         awk '/"focused": true/ { f = 1 } f && /"name":/ { sub(/.*"name": "/, ""); sub(/"$/, ""); print; exit }' ;;
-    gnome) gdbus call --session --dest org.gnome.Shell --object-path /com/example/QnView/FrontWindow \
-        --method com.example.QnView.FrontWindow.Get 2>/dev/null | sed -n "s/^('[^']*', '\(.*\)')\$/\1/p" ;;
-    kde) echo "$opened" ;;
+    kde | gnome) echo "$opened" ;;
     esac
 }
 
@@ -81,7 +79,7 @@ bring_to_front() {
 open_window() {
     "$window" "$1" demo <"${2:-/dev/null}" &
     pids="$pids $!"
-    if [ "$way" = kde ]; then
+    if [ "$way" = kde ] || [ "$way" = gnome ]; then
         sleep 3 # mapped and activated
         opened=$1
     fi
