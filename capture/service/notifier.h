@@ -13,8 +13,6 @@
 #include <QString>
 #include <functional>
 
-class QDBusPendingCallWatcher;
-
 namespace capture::notifying {
 
 enum class Condition {
