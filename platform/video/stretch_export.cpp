@@ -10,11 +10,19 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
+#include <QStringList>
 
+#include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <cstring>
 #include <optional>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -42,7 +50,51 @@ QImage DecodeCapture(const std::string& path) {
         if (picture.bitmap().isNull())
             throw;
     }
+    if (picture.bitmap().isNull())
+        throw EJPEG(0);
     return picture.bitmap();
+}
+
+// "2026-05-01/14-05-33.jpg" of the capture <store>/2026-05-01/14-05-33.jpg.
+QString CaptureName(const Capture& capture) {
+    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(capture.path)));
+    return file.dir().dirName() + QLatin1Char('/') + file.fileName();
+}
+
+// Why a capture cannot go into the export, for the person.
+QString DamageOf(const std::exception& e) {
+    if (dynamic_cast<const EJPEG*>(&e))
+        return QStringLiteral("not a JPEG picture that can be read (%1)").arg(QString::fromLocal8Bit(e.what()));
+    return QString::fromLocal8Bit(e.what());
+}
+
+QString LeftOut(const Capture& capture, const QString& why) {
+    return CaptureName(capture) + QStringLiteral(": ") + why;
+}
+
+// The captures whose headers give a picture, with their sizes; the others named in `leftOut`.
+struct Sized {
+    std::vector<Capture> captures;
+    std::vector<core::PictureSize> sizes;
+};
+Sized SizesOf(const std::vector<Capture>& captures, QStringList& leftOut) {
+    Sized sized;
+    for (const Capture& capture : captures) {
+        TJPEGImage picture;
+        try {
+            picture.LoadFromFile(capture.path);
+        } catch (const std::exception& e) {
+            leftOut << LeftOut(capture, DamageOf(e));
+            continue;
+        }
+        if (picture.Width() <= 0 || picture.Height() <= 0) {
+            leftOut << LeftOut(capture, QStringLiteral("an empty file, no picture"));
+            continue;
+        }
+        sized.captures.push_back(capture);
+        sized.sizes.push_back(core::PictureSize{picture.Width(), picture.Height()});
+    }
+    return sized;
 }
 
 // The video being written: one H.264 track in MP4, its index moved to the front when it is finished.
@@ -179,72 +231,267 @@ bool Going(const Progress& progress, std::size_t done, std::size_t total) {
 }
 
 Outcome Cancelled(std::size_t frames) {
-    return Outcome{Outcome::Status::Cancelled, {}, frames};
+    return Outcome{Outcome::Status::Cancelled, {}, frames, {}};
 }
 
 Outcome Failed(const QString& problem) {
-    return Outcome{Outcome::Status::Failed, problem, 0};
+    return Outcome{Outcome::Status::Failed, problem, 0, {}};
 }
 
-// Puts the finished `part` in place of `target` (rename(2) replaces a file, or an empty folder).
-bool MoveIntoPlace(const QString& part, const QString& target) {
-    return std::rename(Bytes(part).c_str(), Bytes(target).c_str()) == 0;
+// ---- Partial files ----------------------------------------------------------------------------------
+
+// A partial export is named ".<target's name>.XXXXXX" beside its target, the name cut (at a character) so
+// that the whole fits a file name's limit.
+QString PartialPrefix(const QString& targetName) {
+    QString name = targetName;
+    while (!name.isEmpty() && QFile::encodeName(name).size() + 8 > NAME_MAX)
+        name.chop(1);
+    return QStringLiteral(".") + name + QStringLiteral(".");
 }
 
-Outcome WriteVideo(const std::vector<Capture>& captures, const QString& target, const Settings& settings,
+bool IsPartialOf(const QString& entry, const QString& prefix) {
+    if (entry.size() != prefix.size() + 6 || !entry.startsWith(prefix))
+        return false;
+    for (QChar c : entry.right(6))
+        if (!(c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('z')) ||
+              (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))))
+            return false;
+    return true;
+}
+
+// A partial file or folder being written, locked while it is: a lock that can be taken marks one left by an
+// export that was killed.
+class Partial {
+public:
+    Partial(const QString& folder, const QString& targetName, bool asFolder) : folder_(asFolder) {
+        QByteArray pattern = QFile::encodeName(folder + QLatin1Char('/') + PartialPrefix(targetName)) + "XXXXXX";
+        if (asFolder) {
+            if (::mkdtemp(pattern.data()))
+                fd_ = ::open(pattern.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        } else {
+            fd_ = ::mkostemp(pattern.data(), O_CLOEXEC); // owner-only, as the store's captures
+        }
+        if (fd_ < 0) {
+            error_ = QString::fromLocal8Bit(std::strerror(errno));
+            if (asFolder)
+                ::rmdir(pattern.constData());
+            return;
+        }
+        ::flock(fd_, LOCK_EX);
+        path_ = QFile::decodeName(pattern);
+    }
+    ~Partial() {
+        if (!path_.isEmpty()) {
+            if (folder_)
+                QDir(path_).removeRecursively();
+            else
+                ::unlink(Bytes(path_).c_str());
+        }
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Partial(const Partial&) = delete;
+    Partial& operator=(const Partial&) = delete;
+
+    bool made() const { return !path_.isEmpty(); }
+    QString path() const { return path_; }
+    QString error() const { return error_; }
+    int fd() const { return fd_; }
+    void kept() { path_.clear(); }
+
+private:
+    bool folder_;
+    int fd_ = -1;
+    QString path_, error_;
+};
+
+// Removes what exports to `folder`/`targetName` that were killed left behind: our own partial files and
+// folders of that name only, owned by this user, and only those no export is writing now.
+void RemoveLeftPartials(const QString& folder, const QString& targetName) {
+    const QString prefix = PartialPrefix(targetName);
+    QDir dir(folder);
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!IsPartialOf(entry, prefix))
+            continue;
+        const std::string path = Bytes(dir.filePath(entry));
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || st.st_uid != ::geteuid() || !(S_ISREG(st.st_mode) || S_ISDIR(st.st_mode)))
+            continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+        if (fd < 0)
+            continue;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0) {
+            if (S_ISDIR(st.st_mode))
+                QDir(dir.filePath(entry)).removeRecursively();
+            else
+                ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+}
+
+// ---- Targets -----------------------------------------------------------------------------------------
+
+enum class Standing { Nothing, File, Folder, DanglingLink, Other };
+
+// What stands at `path`, links followed: nothing, a file, a folder, a link to nothing, something else.
+Standing StandingAt(const QString& path, mode_t* mode = nullptr) {
+    struct stat st {};
+    if (::lstat(Bytes(path).c_str(), &st) != 0)
+        return Standing::Nothing;
+    if (S_ISLNK(st.st_mode) && ::stat(Bytes(path).c_str(), &st) != 0)
+        return Standing::DanglingLink;
+    if (mode)
+        *mode = st.st_mode;
+    return S_ISREG(st.st_mode) ? Standing::File : S_ISDIR(st.st_mode) ? Standing::Folder : Standing::Other;
+}
+
+bool IsLink(const QString& path) {
+    struct stat st {};
+    return ::lstat(Bytes(path).c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// Why what stands at `target` may not be replaced by an export of `form`; empty when it may.
+QString StandingProblem(const QString& target, Form form) {
+    const QString shown = QDir::toNativeSeparators(target);
+    mode_t mode = 0;
+    switch (StandingAt(target, &mode)) {
+    case Standing::Nothing:
+        return {};
+    case Standing::DanglingLink:
+        return QStringLiteral("%1 is a link to something that is not there; choose another name.").arg(shown);
+    case Standing::File:
+        if (form == Form::Video)
+            return {};
+        return QStringLiteral("%1 is a file; pictures are exported into a new (or empty) folder.").arg(shown);
+    case Standing::Folder:
+        if (form == Form::Video)
+            return QStringLiteral("%1 is a folder; name the video's file, such as %2.")
+                .arg(shown, QDir::toNativeSeparators(QDir(target).filePath(QStringLiteral("export.mp4"))));
+        if (IsLink(target))
+            return QStringLiteral("%1 is a link to a folder; choose a new folder's name.").arg(shown);
+        if (!QDir(target).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
+            return QStringLiteral("%1 is a folder that holds files; pictures go into a new or empty folder.")
+                .arg(shown);
+        return {};
+    case Standing::Other:
+        break;
+    }
+    const char* kind = S_ISCHR(mode) || S_ISBLK(mode) ? "a device" : S_ISFIFO(mode) ? "a pipe (FIFO)"
+                       : S_ISSOCK(mode)               ? "a socket"
+                                                      : "not a file";
+    return QStringLiteral("%1 is %2, not a file; it is left as it is. Choose a file's name.")
+        .arg(shown, QLatin1String(kind));
+}
+
+// Where the video goes: the target, or the file a link there points to (the link stays).
+QString PlaceOf(const QString& target) {
+    if (IsLink(target) && StandingAt(target) == Standing::File)
+        return QFileInfo(target).canonicalFilePath();
+    return target;
+}
+
+// Puts the finished `part` in place of `target` (rename(2) replaces a file, or an empty folder), when what
+// stands there may still be replaced; a replaced file's permissions carry over to the export.
+QString MoveIntoPlace(Partial& part, const QString& target, Form form) {
+    if (const QString problem = StandingProblem(target, form); !problem.isEmpty())
+        return problem;
+    mode_t mode = 0;
+    if (form == Form::Video && StandingAt(target, &mode) == Standing::File)
+        ::fchmod(part.fd(), mode & 07777);
+    if (std::rename(Bytes(part.path()).c_str(), Bytes(target).c_str()) != 0)
+        return QStringLiteral("Cannot put the export in place as %1: %2")
+            .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
+    part.kept();
+    return {};
+}
+
+Outcome Failed(const QString& problem, QStringList leftOut) {
+    Outcome outcome = Failed(problem);
+    outcome.leftOut = std::move(leftOut);
+    return outcome;
+}
+
+Outcome NothingReadable(const QStringList& leftOut) {
+    return Failed(QStringLiteral("None of the captures of that stretch can be read."), leftOut);
+}
+
+Outcome WriteVideo(const std::vector<Capture>& listed, const QString& target, const Settings& settings,
                    const Progress& progress) {
-    const QFileInfo info(target);
-    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!part.open())
-        return Failed(
-            QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
-    part.close();
+    const QString place = PlaceOf(target);
+    const QFileInfo info(place);
+    RemoveLeftPartials(info.absolutePath(), info.fileName());
+    QStringList leftOut;
+    const Sized sized = SizesOf(listed, leftOut);
+    const std::vector<Capture>& captures = sized.captures;
+    if (captures.empty())
+        return NothingReadable(leftOut);
+    Partial part(info.absolutePath(), info.fileName(), false);
+    if (!part.made())
+        return Failed(QStringLiteral("Cannot write into %1: %2")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()), part.error()),
+                      leftOut);
     std::vector<core::StretchCapture> timed;
     for (const Capture& capture : captures)
         timed.push_back(core::StretchCapture{{}, {}, capture.taken});
-    std::optional<VideoWriter> video;
-    QSize frameSize;
+    const core::PictureSize size = *core::MostCommonSize(sized.sizes);
+    const QSize frameSize = CodedSize(QSize(size.width, size.height));
+    VideoWriter video(Bytes(part.path()), frameSize, settings, core::FrameTimesOf(timed, settings.pace));
     for (std::size_t i = 0; i < captures.size(); ++i) {
-        const QImage picture = DecodeCapture(captures[i].path);
-        if (!video) {
-            frameSize = CodedSize(picture.size());
-            video.emplace(Bytes(part.fileName()), frameSize, settings,
-                          core::FrameTimesOf(timed, settings.pace));
+        QImage picture;
+        try {
+            picture = DecodeCapture(captures[i].path);
+        } catch (const std::exception& e) {
+            // Its header was sound, its picture is not: a black frame keeps its place and time.
+            leftOut << LeftOut(captures[i], DamageOf(e) + QStringLiteral(" (a black frame in its place)"));
+            picture = QImage(frameSize, QImage::Format_RGB32);
+            picture.fill(Qt::black);
         }
         const QString time = TimeText(captures[i].taken);
-        video->add(ComposeFrame(picture, frameSize, settings.mark == TimeMark::Drawn ? time : QString()), i);
+        video.add(ComposeFrame(picture, frameSize, settings.mark == TimeMark::Drawn ? time : QString()), i);
         if (settings.mark == TimeMark::Subtitle)
-            video->addSubtitle(time, i);
+            video.addSubtitle(time, i);
+        // The last capture counts once the video is whole: cancelling then still leaves nothing.
+        if (i + 1 == captures.size())
+            video.finish();
         if (!Going(progress, i + 1, captures.size()))
             return Cancelled(i + 1);
     }
-    video->finish();
-    if (!MoveIntoPlace(part.fileName(), target))
-        return Failed(QStringLiteral("Cannot put the video in place as %1").arg(target));
-    part.setAutoRemove(false);
-    return Outcome{Outcome::Status::Done, {}, captures.size()};
+    if (const QString problem = MoveIntoPlace(part, place, Form::Video); !problem.isEmpty())
+        return Failed(problem, leftOut);
+    return Outcome{Outcome::Status::Done, {}, captures.size(), leftOut};
 }
 
 Outcome WritePictures(const std::vector<Capture>& captures, const QString& target, const Progress& progress) {
     const QFileInfo info(target);
-    QTemporaryDir part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                       QStringLiteral(".XXXXXX"));
-    if (!part.isValid())
-        return Failed(
-            QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
+    RemoveLeftPartials(info.absolutePath(), info.fileName());
+    Partial part(info.absolutePath(), info.fileName(), true);
+    if (!part.made())
+        return Failed(QStringLiteral("Cannot write into %1: %2")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()), part.error()));
+    QStringList leftOut;
+    std::size_t written = 0;
     for (std::size_t i = 0; i < captures.size(); ++i) {
-        const QString file = part.filePath(PictureName(captures[i]));
-        if (!DecodeCapture(captures[i].path).save(file, "PNG"))
-            return Failed(QStringLiteral("Cannot write %1").arg(file));
+        const QString file = QDir(part.path()).filePath(PictureName(captures[i]));
+        QImage picture;
+        try {
+            picture = DecodeCapture(captures[i].path);
+        } catch (const std::exception& e) {
+            leftOut << LeftOut(captures[i], DamageOf(e));
+        }
+        if (!picture.isNull()) {
+            if (!picture.save(file, "PNG"))
+                return Failed(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(file)), leftOut);
+            ++written;
+        }
         if (!Going(progress, i + 1, captures.size()))
             return Cancelled(i + 1);
     }
-    if (!MoveIntoPlace(part.path(), target))
-        return Failed(QStringLiteral("Cannot put the pictures in place as %1 (a folder there must be empty)")
-                          .arg(target));
-    part.setAutoRemove(false);
-    return Outcome{Outcome::Status::Done, {}, captures.size()};
+    if (written == 0)
+        return NothingReadable(leftOut);
+    if (const QString problem = MoveIntoPlace(part, target, Form::PictureFolder); !problem.isEmpty())
+        return Failed(problem, leftOut);
+    return Outcome{Outcome::Status::Done, {}, written, leftOut};
 }
 
 // `time` in white on a dark box in the bottom right corner, its size a fortieth of the frame's height.
@@ -267,42 +514,92 @@ void DrawTime(QImage& frame, const QString& time) {
 
 } // namespace
 
-std::vector<Capture> ListStretch(const std::string& storeFolder, core::Moment from, core::Moment to) {
+QString IndexDamage(const std::string& dayFolder) {
+    std::vector<std::size_t> damaged;
+    const std::optional<core::ArchiveIndex> index = core::ReadArchiveIndex(dayFolder, &damaged);
+    if (damaged.empty())
+        return {};
+    const QString file = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(dayFolder)) +
+                                                  QLatin1Char('/') + QLatin1String(core::ArchiveIndexName));
+    if (!index)
+        return QStringLiteral("The archive index %1 is damaged (its first line): the day's archived captures "
+                              "cannot be listed.")
+            .arg(file);
+    return QStringLiteral("The archive index %1 is damaged (%2): the captures of those lines are not listed.")
+        .arg(file, QString::fromStdString(core::DamagedLinesText(damaged)));
+}
+
+std::vector<Capture> ListStretch(const std::string& storeFolder, core::Moment from, core::Moment to,
+                                 QStringList* damage) {
     std::string store = storeFolder;
     while (store.size() > 1 && store.back() == '/')
         store.pop_back();
     std::vector<core::ListedDay> days;
     for (const std::string& day : core::ListDayEntries(store))
         if (const std::optional<std::int64_t> number = core::DayNumberOf(day);
-            number && *number >= from.day && *number <= to.day)
+            number && *number >= from.day && *number <= to.day) {
             days.push_back(core::ListedDay{day, core::ListCaptureEntries(store + "/" + day)});
+            if (damage)
+                if (const QString text = IndexDamage(store + "/" + day); !text.isEmpty())
+                    *damage << text;
+        }
     std::vector<Capture> captures;
     for (const core::StretchCapture& c : core::CapturesInStretch(days, from, to))
         captures.push_back(Capture{store + "/" + c.day + "/" + c.name, c.taken});
     return captures;
 }
 
-QString TargetProblem(const QString& storeFolder, const QString& target) {
+QString TargetProblem(const QString& storeFolder, const QString& target, Form form) {
     const QFileInfo info(target);
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (info.fileName().isEmpty() || folder.isEmpty())
-        return QStringLiteral("The folder %1 does not exist.")
-            .arg(QDir::toNativeSeparators(info.absolutePath()));
     const QString store = QFileInfo(storeFolder).canonicalFilePath();
-    const QString placed = QDir(folder).filePath(info.fileName());
+    const auto inStore = [&store](const QString& path) {
+        return !store.isEmpty() && !path.isEmpty() && (path == store || path.startsWith(store + QLatin1Char('/')));
+    };
+    const QString placed = info.fileName().isEmpty() ? folder : QDir(folder).filePath(info.fileName());
     const QString resolved = info.exists() ? info.canonicalFilePath() : placed;
-    for (const QString& path : {placed, resolved})
-        if (!store.isEmpty() && (path == store || path.startsWith(store + QLatin1Char('/'))))
-            return QStringLiteral("%1 is inside the screen log's store (%2); nothing is written there but "
-                                  "captures. Choose a place outside it.")
-                .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(store));
-    return {};
+    if (!folder.isEmpty() && (placed == store || resolved == store))
+        return QStringLiteral("%1 is the screen log's store; nothing is written there but captures. Choose a "
+                              "place outside it.")
+            .arg(QDir::toNativeSeparators(target));
+    if (!folder.isEmpty() && (inStore(placed) || inStore(resolved)))
+        return QStringLiteral("%1 is inside the screen log's store (%2); nothing is written there but "
+                              "captures. Choose a place outside it.")
+            .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(store));
+    if (info.fileName().isEmpty() && !folder.isEmpty())
+        return form == Form::Video
+                   ? QStringLiteral("%1 is a folder; name the video's file, such as %2.")
+                         .arg(QDir::toNativeSeparators(target),
+                              QDir::toNativeSeparators(QDir(folder).filePath(QStringLiteral("export.mp4"))))
+                   : QStringLiteral("%1 is a folder; name the new folder for the pictures in it.")
+                         .arg(QDir::toNativeSeparators(target));
+    if (folder.isEmpty()) {
+        if (QFileInfo::exists(info.absolutePath()))
+            return QStringLiteral("%1 is not a folder; a file cannot be written inside it.")
+                .arg(QDir::toNativeSeparators(info.absolutePath()));
+        return QStringLiteral("The folder %1 does not exist.").arg(QDir::toNativeSeparators(info.absolutePath()));
+    }
+    return StandingProblem(target, form);
+}
+
+bool ReplacesFile(const QString& target) {
+    return StandingAt(target) == Standing::File;
+}
+
+QString LeftOutText(const QStringList& leftOut) {
+    if (leftOut.isEmpty())
+        return {};
+    return (leftOut.size() == 1 ? QStringLiteral("1 damaged capture was left out: ")
+                                : QStringLiteral("%1 damaged captures were left out: ").arg(leftOut.size())) +
+           leftOut.join(QStringLiteral("; "));
 }
 
 Outcome Export(const std::vector<Capture>& captures, const QString& target, const Settings& settings,
                const Progress& progress) {
     if (captures.empty())
         return Failed(QStringLiteral("There are no captures in that stretch."));
+    if (const QString problem = StandingProblem(target, settings.form); !problem.isEmpty())
+        return Failed(problem);
     try {
         return settings.form == Form::Video ? WriteVideo(captures, target, settings, progress)
                                             : WritePictures(captures, target, progress);
