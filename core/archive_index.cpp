@@ -194,4 +194,17 @@ std::optional<ArchiveIndex> ReadArchiveIndex(const std::string& dayFolder, std::
     return ParseArchiveIndex(text.str(), damaged);
 }
 
+std::string ArchiveIndexDamage(const std::string& dayFolder) {
+    std::vector<std::size_t> damaged;
+    const std::optional<ArchiveIndex> index = ReadArchiveIndex(dayFolder, &damaged);
+    if (damaged.empty())
+        return {};
+    std::string file = dayFolder;
+    file.append("/").append(ArchiveIndexName);
+    if (!index)
+        return "The archive index " + file + " is damaged (its first line): the day's archived captures cannot be listed.";
+    return "The archive index " + file + " is damaged (" + DamagedLinesText(damaged) +
+           "): the captures of those lines are not listed.";
+}
+
 } // namespace core

@@ -75,4 +75,8 @@ std::optional<std::int64_t> DayNumberOf(std::string_view dayName);
 // the index are in place and the index's header is whole; nothing otherwise. As ParseArchiveIndex.
 std::optional<ArchiveIndex> ReadArchiveIndex(const std::string& dayFolder, std::vector<std::size_t>* damaged = nullptr);
 
+// What is damaged in the archive index of a day folder, for the person: the lines left out of its listing,
+// or the whole index. Empty when nothing is (or the day has no archive in place).
+std::string ArchiveIndexDamage(const std::string& dayFolder);
+
 } // namespace core

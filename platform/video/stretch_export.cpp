@@ -514,21 +514,6 @@ void DrawTime(QImage& frame, const QString& time) {
 
 } // namespace
 
-QString IndexDamage(const std::string& dayFolder) {
-    std::vector<std::size_t> damaged;
-    const std::optional<core::ArchiveIndex> index = core::ReadArchiveIndex(dayFolder, &damaged);
-    if (damaged.empty())
-        return {};
-    const QString file = QDir::toNativeSeparators(QFile::decodeName(QByteArray::fromStdString(dayFolder)) +
-                                                  QLatin1Char('/') + QLatin1String(core::ArchiveIndexName));
-    if (!index)
-        return QStringLiteral("The archive index %1 is damaged (its first line): the day's archived captures "
-                              "cannot be listed.")
-            .arg(file);
-    return QStringLiteral("The archive index %1 is damaged (%2): the captures of those lines are not listed.")
-        .arg(file, QString::fromStdString(core::DamagedLinesText(damaged)));
-}
-
 std::vector<Capture> ListStretch(const std::string& storeFolder, core::Moment from, core::Moment to,
                                  QStringList* damage) {
     std::string store = storeFolder;
@@ -540,8 +525,8 @@ std::vector<Capture> ListStretch(const std::string& storeFolder, core::Moment fr
             number && *number >= from.day && *number <= to.day) {
             days.push_back(core::ListedDay{day, core::ListCaptureEntries(store + "/" + day)});
             if (damage)
-                if (const QString text = IndexDamage(store + "/" + day); !text.isEmpty())
-                    *damage << text;
+                if (const std::string text = core::ArchiveIndexDamage(store + "/" + day); !text.empty())
+                    *damage << QString::fromLocal8Bit(text);
         }
     std::vector<Capture> captures;
     for (const core::StretchCapture& c : core::CapturesInStretch(days, from, to))
