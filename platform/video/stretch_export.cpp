@@ -151,6 +151,9 @@ public:
             Fail("cannot write the video", path_, rc);
     }
 
+    // New times for the frames from the next one on (those before keep theirs).
+    void retime(core::FrameTimes times) { times_ = std::move(times); }
+
     void finish() {
         track_->drain([this](AVPacket* p) { write(p); });
         FinishOutput(out_, path_);
@@ -431,35 +434,42 @@ Outcome WriteVideo(const std::vector<Capture>& listed, const QString& target, co
         return Failed(QStringLiteral("Cannot write into %1: %2")
                           .arg(QDir::toNativeSeparators(info.absolutePath()), part.error()),
                       leftOut);
+    // The frames' times are those of the captures kept and those still to come: a capture that cannot be
+    // decoded leaves the times of the frames before it as they were.
     std::vector<core::StretchCapture> timed;
     for (const Capture& capture : captures)
         timed.push_back(core::StretchCapture{{}, {}, capture.taken});
     const core::PictureSize size = *core::MostCommonSize(sized.sizes);
     const QSize frameSize = CodedSize(QSize(size.width, size.height));
     VideoWriter video(Bytes(part.path()), frameSize, settings, core::FrameTimesOf(timed, settings.pace));
+    std::size_t frames = 0;
     for (std::size_t i = 0; i < captures.size(); ++i) {
         QImage picture;
         try {
             picture = DecodeCapture(captures[i].path);
         } catch (const std::exception& e) {
-            // Its header was sound, its picture is not: a black frame keeps its place and time.
-            leftOut << LeftOut(captures[i], DamageOf(e) + QStringLiteral(" (a black frame in its place)"));
-            picture = QImage(frameSize, QImage::Format_RGB32);
-            picture.fill(Qt::black);
+            leftOut << LeftOut(captures[i], DamageOf(e));
+            timed.erase(timed.begin() + std::ptrdiff_t(frames));
+            video.retime(core::FrameTimesOf(timed, settings.pace));
         }
-        const QString time = TimeText(captures[i].taken);
-        video.add(ComposeFrame(picture, frameSize, settings.mark == TimeMark::Drawn ? time : QString()), i);
-        if (settings.mark == TimeMark::Subtitle)
-            video.addSubtitle(time, i);
+        if (!picture.isNull()) {
+            const QString time = TimeText(captures[i].taken);
+            video.add(ComposeFrame(picture, frameSize, settings.mark == TimeMark::Drawn ? time : QString()), frames);
+            if (settings.mark == TimeMark::Subtitle)
+                video.addSubtitle(time, frames);
+            ++frames;
+        }
         // The last capture counts once the video is whole: cancelling then still leaves nothing.
-        if (i + 1 == captures.size())
+        if (i + 1 == captures.size() && frames > 0)
             video.finish();
         if (!Going(progress, i + 1, captures.size()))
-            return Cancelled(i + 1);
+            return Cancelled(frames);
     }
+    if (frames == 0)
+        return NothingReadable(leftOut);
     if (const QString problem = MoveIntoPlace(part, place, Form::Video); !problem.isEmpty())
         return Failed(problem, leftOut);
-    return Outcome{Outcome::Status::Done, {}, captures.size(), leftOut};
+    return Outcome{Outcome::Status::Done, {}, frames, leftOut};
 }
 
 Outcome WritePictures(const std::vector<Capture>& captures, const QString& target, const Progress& progress) {
