@@ -225,7 +225,8 @@ bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan,
             if (run.progress)
                 run.progress(done, total);
             if (log && (done % 20 == 0 || done == total))
-                std::fprintf(log, "archive: %s: %zu/%zu captures encoded\n", day.c_str(), done, total);
+                std::fprintf(log, "archive: %s: %zu of %zu capture%s encoded\n", day.c_str(), done, total,
+                             total == 1 ? "" : "s");
         };
         const DayArchiveResult result = ArchiveDay(folder, dayRun);
         if (!log)
