@@ -3,6 +3,7 @@
 #include "core/archive_index.h"
 #include "core/dirsearch.h"
 #include "platform/video/h264_track.h"
+#include "platform/video/video_archive.h"
 #include "platform/pictures/jpeg_image.h"
 
 #include <QDir>
@@ -16,6 +17,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <optional>
 
 #include <dirent.h>
@@ -419,6 +421,32 @@ Outcome NothingReadable(const QStringList& leftOut) {
     return Failed(QStringLiteral("None of the captures of that stretch can be read."), leftOut);
 }
 
+// Decodes captures, and remembers where the video of an archived day was found to end: the captures after
+// that are left out at once, rather than each sought through the whole video again.
+class ArchiveEnds {
+public:
+    QImage decode(const std::string& path) {
+        std::optional<archive::ArchivedCapture> archived;
+        if (!endedAt_.empty() && (archived = archive::FindArchivedCapture(path))) {
+            const auto ended = endedAt_.find(archived->dayFolder);
+            if (ended != endedAt_.end() && archived->frame > ended->second)
+                throw EArchiveEnded("the day's video ends before it");
+        }
+        try {
+            return DecodeCapture(path);
+        } catch (const EArchiveEnded&) {
+            if (!archived)
+                archived = archive::FindArchivedCapture(path);
+            if (archived)
+                endedAt_.emplace(archived->dayFolder, archived->frame);
+            throw;
+        }
+    }
+
+private:
+    std::map<std::string, std::size_t> endedAt_; // day folder -> the first frame missing
+};
+
 Outcome WriteVideo(const std::vector<Capture>& listed, const QString& target, const Settings& settings,
                    const Progress& progress) {
     const QString place = PlaceOf(target);
@@ -443,10 +471,11 @@ Outcome WriteVideo(const std::vector<Capture>& listed, const QString& target, co
     const QSize frameSize = CodedSize(QSize(size.width, size.height));
     VideoWriter video(Bytes(part.path()), frameSize, settings, core::FrameTimesOf(timed, settings.pace));
     std::size_t frames = 0;
+    ArchiveEnds ends;
     for (std::size_t i = 0; i < captures.size(); ++i) {
         QImage picture;
         try {
-            picture = DecodeCapture(captures[i].path);
+            picture = ends.decode(captures[i].path);
         } catch (const std::exception& e) {
             leftOut << LeftOut(captures[i], DamageOf(e));
             timed.erase(timed.begin() + std::ptrdiff_t(frames));
@@ -481,11 +510,12 @@ Outcome WritePictures(const std::vector<Capture>& captures, const QString& targe
                           .arg(QDir::toNativeSeparators(info.absolutePath()), part.error()));
     QStringList leftOut;
     std::size_t written = 0;
+    ArchiveEnds ends;
     for (std::size_t i = 0; i < captures.size(); ++i) {
         const QString file = QDir(part.path()).filePath(PictureName(captures[i]));
         QImage picture;
         try {
-            picture = DecodeCapture(captures[i].path);
+            picture = ends.decode(captures[i].path);
         } catch (const std::exception& e) {
             leftOut << LeftOut(captures[i], DamageOf(e));
         }
