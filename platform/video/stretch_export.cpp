@@ -19,8 +19,8 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <stdexcept>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -53,7 +53,7 @@ QImage DecodeCapture(const std::string& path) {
             throw;
     }
     if (picture.bitmap().isNull())
-        throw EJPEG(0);
+        throw std::runtime_error("no picture could be decoded");
     return picture.bitmap();
 }
 
@@ -397,13 +397,19 @@ QString PlaceOf(const QString& target) {
 }
 
 // Puts the finished `part` in place of `target` (rename(2) replaces a file, or an empty folder), when what
-// stands there may still be replaced; a replaced file's permissions carry over to the export.
+// stands there may still be replaced; a replaced file's permissions (and where allowed its owner and group)
+// carry over to the export.
 QString MoveIntoPlace(Partial& part, const QString& target, Form form) {
     if (const QString problem = StandingProblem(target, form); !problem.isEmpty())
         return problem;
-    mode_t mode = 0;
-    if (form == Form::Video && StandingAt(target, &mode) == Standing::File)
-        ::fchmod(part.fd(), mode & 07777);
+    struct stat was {};
+    if (form == Form::Video && ::stat(Bytes(target).c_str(), &was) == 0 && S_ISREG(was.st_mode)) {
+        // Its owner and group too where this user may give them (root may); never set-id bits.
+        if (::fchown(part.fd(), was.st_uid, was.st_gid) != 0 && ::fchown(part.fd(), uid_t(-1), was.st_gid) != 0) {
+            // Neither may be given: the export stays this user's, in this user's group.
+        }
+        ::fchmod(part.fd(), was.st_mode & 0777);
+    }
     if (std::rename(Bytes(part.path()).c_str(), Bytes(target).c_str()) != 0)
         return QStringLiteral("Cannot put the export in place as %1: %2")
             .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(std::strerror(errno)));
