@@ -97,9 +97,13 @@ run_export "$odd/fifo"
 said "is a pipe (FIFO), not a file"
 run_export "$odd/dangling"
 said "is a link to something that is not there"
-run_export /dev/null
-[ "$status" = 1 ] && [ -c /dev/null ] || fail "--out /dev/null: status $status, $(stat -c %F /dev/null)"
-said "/dev/null is a device, not a file"
+# A device: a node of its own where the test may make one (as root, where a fault would otherwise replace the
+# machine's /dev/null), else /dev/null.
+device=/dev/null
+if [ "$(id -u)" = 0 ] && mknod "$odd/null" c 1 3 2>/dev/null; then device="$odd/null"; fi
+run_export "$device"
+[ "$status" = 1 ] && [ -c "$device" ] || fail "--out $device: status $status, $(stat -c %F "$device")"
+said "$device is a device, not a file"
 # A folder given with or without its separator is said to be one, as is the store; none "does not exist".
 for target in "$odd/folder" "$odd/folder/" "$store/" "$store"; do
     run_export "$target"
