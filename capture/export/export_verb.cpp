@@ -59,7 +59,7 @@ stretchexport::Progress ProgressOn(std::FILE* err) {
 }
 
 QString Counted(std::size_t count) {
-    return QString::fromStdString(core::CapturesCounted((long long)count));
+    return QString::fromStdString(core::CapturesCounted(static_cast<long long>(count)));
 }
 
 } // namespace
