@@ -4,6 +4,7 @@
 // process-wide shelf of open archives through which a capture's address leads to its frame.
 // Everything here runs on worker threads or in the capture service, never on the GUI thread.
 #include "core/archive_index.h"
+#include "platform/video/archive_codec.h"
 
 #include <QImage>
 #include <QSize>
@@ -24,15 +25,6 @@ public:
 };
 
 namespace archive {
-
-// H.264 through libx264: see README ("Archived days") for why these values.
-struct EncodeSettings {
-    int crf = 22;         // constant quality; lower is better and larger
-    int keyInterval = 20; // at most this many frames from one keyframe to the next: bounds random access
-    std::string preset = "medium";
-    int threads = 1;      // the service encodes at idle priority on one thread
-    int thumbnailCrf = 23;
-};
 
 // Beside the captures at full size, an archive holds a second, small video of the same frames: each
 // capture at the size of its thumbnail tile (an eighth a side, even-sized for the codec), so that a
