@@ -18,17 +18,19 @@ EncodeSettings SettingsFor(Codec codec) {
     EncodeSettings s;
     if (codec == Codec::H264)
         return s;
-    // Preset 10 is the slowest that keeps a capture and its verification well within the processor
-    // budget at idle priority. Keyframes every 30 frames: dav1d decodes a frame of screen content in a
-    // few milliseconds, so a capture reached from a cold decoder costs no more than with H.264 every 20,
-    // and every keyframe saved is a picture's worth of bytes. No lookahead and short mini-GOPs keep the
-    // frames the encoder holds, and with them its memory, small.
+    // Measured with bench_archive on a generated working day (see README, "Archived days"). Preset 11: at
+    // preset 10 the screen-content tools keep about 350 MB, over the service's budget of 300, for 13 % fewer
+    // bytes. Keyframes every 30 frames: dav1d decodes a frame of screen content faster than H.264 does, so a
+    // capture reached from a cold decoder costs no more than with H.264's 20, and each keyframe saved is a
+    // picture's worth of bytes. No lookahead and mini-GOPs of 4 frames (2 levels) keep the pictures the
+    // encoder holds, and with them its memory, small; the smaller mini-GOP is also the smaller video, as
+    // screens change in steps rather than in motion.
     s.codec = Codec::Av1;
-    s.crf = 32;
+    s.crf = 38;
     s.keyInterval = 30;
-    s.preset = "10";
+    s.preset = "11";
     s.lookahead = 0;
-    s.miniGopLevels = 3;
+    s.miniGopLevels = 2;
     return s;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/video/h264_track.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +14,9 @@ extern "C" {
 namespace archive::media {
 
 void QuietLibraries() {
-    static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+    // SVT-AV1 prints its configuration on standard error unless its own log level says otherwise; it reads
+    // the level when an encoder is first made, always after this.
+    static const bool quiet = (av_log_set_level(AV_LOG_FATAL), ::setenv("SVT_LOG", "1", 0), true);
     (void)quiet;
 }
 

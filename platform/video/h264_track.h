@@ -20,7 +20,7 @@ extern "C" {
 
 namespace archive::media {
 
-// FFmpeg's own messages are silenced: every failure reaches the caller as an EArchive naming it.
+// FFmpeg's and SVT-AV1's own messages are silenced: every failure reaches the caller as an EArchive naming it.
 void QuietLibraries();
 std::string AvError(int code);
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int code = 0);
