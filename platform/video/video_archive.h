@@ -70,13 +70,19 @@ struct Verification {
     double meanPsnr = 0;
     double minPsnr = 0;
     std::size_t worstFrame = 0;
+    double minSquarePsnr = 0; // the lowest of any square of a frame (see SquarePsnrFloor)
 };
 
 // Frames below this luma PSNR against their JPEG fail a verification (see README).
 inline constexpr double PsnrFloor = 36.0;
+// So do frames with a square (VerifiedSquare pixels a side) below this one against the same square of their
+// JPEG: a block the encoder got plainly wrong, a grey square where there was text, costs a whole frame of a
+// million pixels too little to fall below PsnrFloor. Coding that works keeps every square well above it.
+inline constexpr int VerifiedSquare = 64;
+inline constexpr double SquarePsnrFloor = 20.0;
 
 // Decodes every frame of the video and compares each with its JPEG in `dayFolder`; fails when a frame is
-// missing, extra, undecodable, of another size, or below `floor`.
+// missing, extra, undecodable, of another size, below `floor`, or holds a square below SquarePsnrFloor.
 Verification VerifyArchive(const std::string& dayFolder, const std::string& videoPath,
                            const core::ArchiveIndex& index, double floor = PsnrFloor);
 
@@ -84,6 +90,9 @@ Verification VerifyArchive(const std::string& dayFolder, const std::string& vide
 QImage LumaOf(const QImage& rgb);
 // PSNR of two Format_Grayscale8 planes of one size (99 for identical ones).
 double PlanePsnr(const QImage& a, const QImage& b);
+// The lowest PSNR of the squares `side` pixels a side (smaller at the right and bottom edges) that tile two
+// Format_Grayscale8 planes of one size.
+double WorstSquarePsnr(const QImage& a, const QImage& b, int side = VerifiedSquare);
 
 // ---- The shelf: a capture address -> its frame -----------------------------------------------------
 
