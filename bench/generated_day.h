@@ -1,8 +1,8 @@
 #pragma once
-// A store of one generated day of 1920 x 1080 captures, one every 10 s (or `interval`), written once with mkstore into a
-// folder under /tmp and reused by later runs. A busy day moves every window in every capture; a calm one
-// changes only the window in front, as a person's desktop does; a working day is calm but drags each window
-// to another place when it is raised. A bench that changes a day (archives it) works on a copy.
+// A store of one generated day of 1920 x 1080 captures, one every 10 s (or `interval`), written once with
+// mkstore into a folder under /tmp and reused by later runs. A busy day moves every window in every capture;
+// a calm one changes only the window in front, as a person's desktop does; a working day is calm but drags
+// each window to another place when it is raised. A bench that changes a day (archives it) works on a copy.
 #include "core/dirsearch.h"
 
 #include <QDir>

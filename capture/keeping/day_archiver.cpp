@@ -137,8 +137,10 @@ Attempt EncodeAndVerify(const std::string& dayFolder, const std::vector<std::str
         return attempt;
     };
     try {
-        attempt.index = archive::EncodeDay(dayFolder, names, videoPart, settings,
-                                           [&](std::size_t done) { if (run.progress) run.progress(done, names.size()); });
+        attempt.index = archive::EncodeDay(dayFolder, names, videoPart, settings, [&](std::size_t done) {
+            if (run.progress)
+                run.progress(done, names.size());
+        });
         WriteSynced(indexPart, core::FormatArchiveIndex(attempt.index));
     } catch (const EArchiveStopped& e) {
         attempt.stopped = true;
@@ -184,7 +186,8 @@ DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run)
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return core::NameLess(a, b); });
 
     std::optional<Attempt> archived;
-    for (const archive::Codec codec : archive::CodecsToTry(run.codec, archive::EncoderAvailable(archive::Codec::Av1))) {
+    for (const archive::Codec codec :
+         archive::CodecsToTry(run.codec, archive::EncoderAvailable(archive::Codec::Av1))) {
         if (codec != run.codec && result.fallback.empty())
             result.fallback = std::string("this FFmpeg has no ") + archive::CodecName(run.codec) + " encoder";
         Attempt attempt = EncodeAndVerify(dayFolder, names, before, SettingsOf(run, codec), run);
@@ -196,7 +199,8 @@ DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run)
         }
         if (attempt.outcome == ArchiveOutcome::Changed || attempt.stopped || codec == archive::Codec::H264)
             return FailedWith(dayFolder, attempt.outcome, attempt.message);
-        result.fallback = std::string("the ") + archive::CodecName(codec) + " archive failed: " + attempt.message;
+        result.fallback =
+            std::string("the ") + archive::CodecName(codec) + " archive failed: " + attempt.message;
         if (run.at)
             run.at("fallback");
     }
@@ -242,10 +246,13 @@ bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan,
         if (!log)
             ;
         else if (result.outcome == ArchiveOutcome::Archived)
-            std::fprintf(log, "archive: %s: archived as %s%s%s, %.1f MB of JPEG in %.1f MB, PSNR mean %.1f dB, lowest %.1f dB\n",
-                         day.c_str(), archive::CodecName(result.codec), result.fallback.empty() ? "" : " because ",
-                         result.fallback.c_str(), result.jpegBytes / 1e6, result.videoBytes / 1e6,
-                         result.verification.meanPsnr, result.verification.minPsnr);
+            std::fprintf(log,
+                         "archive: %s: archived as %s%s%s, %.1f MB of JPEG in %.1f MB, PSNR mean %.1f dB, "
+                         "lowest %.1f dB\n",
+                         day.c_str(), archive::CodecName(result.codec),
+                         result.fallback.empty() ? "" : " because ", result.fallback.c_str(),
+                         result.jpegBytes / 1e6, result.videoBytes / 1e6, result.verification.meanPsnr,
+                         result.verification.minPsnr);
         else if (result.outcome == ArchiveOutcome::Finished)
             std::fprintf(log, "archive: %s: already archived, %s\n", day.c_str(), result.message.c_str());
         else if (result.outcome != ArchiveOutcome::Empty)
@@ -265,7 +272,8 @@ void LowerToIdlePriority() {
     ::sched_setscheduler(pid_t(::syscall(SYS_gettid)), SCHED_IDLE, &param);
 }
 
-int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log, archive::Codec codec) {
+int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log,
+                   archive::Codec codec) {
     bool number = false;
     const int days = olderThan.toInt(&number);
     if (!number || days < 1) {

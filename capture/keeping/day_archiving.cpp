@@ -12,7 +12,8 @@ DayArchiving::~DayArchiving() {
         thread_.join();
 }
 
-void DayArchiving::start(const QString& storeFolder, const QDate& today, int olderThan, archive::Codec codec) {
+void DayArchiving::start(const QString& storeFolder, const QDate& today, int olderThan,
+                         archive::Codec codec) {
     if (running_)
         return;
     if (thread_.joinable())

@@ -24,10 +24,11 @@ struct EncodeSettings {
     int crf = 22;         // constant quality; lower is better and larger
     int keyInterval = 20; // at most this many frames from one keyframe to the next: bounds random access
     std::string preset = "medium";
-    int threads = 1;      // the service encodes at idle priority on one thread
+    int threads = 1; // the service encodes at idle priority on one thread
     int thumbnailCrf = 23;
-    int lookahead = 10;   // frames the encoder looks ahead: each one is a picture held in memory
-    int miniGopLevels = 0; // AV1: hierarchical levels of a mini-GOP (its 2^n frames are held); 0 the encoder's
+    int lookahead = 10; // frames the encoder looks ahead: each one is a picture held in memory
+    int miniGopLevels =
+        0; // AV1: hierarchical levels of a mini-GOP (its 2^n frames are held); 0 the encoder's
 };
 
 // The settings a day is archived with in `codec` (see README, "Archived days", for why these values).

@@ -1,7 +1,7 @@
 #pragma once
 // The parts of FFmpeg's libraries that the day archive and the export of a stretch share: owners of its
-// objects, its errors as EArchive, and one H.264 or AV1 track being encoded from RGB32 pictures. Included only
-// by platform's own sources (FFmpeg's headers are private to platform/).
+// objects, its errors as EArchive, and one H.264 or AV1 track being encoded from RGB32 pictures. Included
+// only by platform's own sources (FFmpeg's headers are private to platform/).
 #include "platform/video/video_archive.h"
 
 #include <QImage>
@@ -20,7 +20,8 @@ extern "C" {
 
 namespace archive::media {
 
-// FFmpeg's and SVT-AV1's own messages are silenced: every failure reaches the caller as an EArchive naming it.
+// FFmpeg's and SVT-AV1's own messages are silenced: every failure reaches the caller as an EArchive naming
+// it.
 void QuietLibraries();
 std::string AvError(int code);
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int code = 0);

@@ -112,7 +112,8 @@ int FrontTurn(int position, int windows) {
 // How many times the window at `position` has come to the front up to this capture.
 int TimesRaised(int position, int windows, const Shot& shot) {
     const int cycle = kCapturesPerFront * windows;
-    return shot.index / cycle + (shot.index % cycle >= FrontTurn(position, windows) * kCapturesPerFront ? 1 : 0);
+    return shot.index / cycle +
+           (shot.index % cycle >= FrontTurn(position, windows) * kCapturesPerFront ? 1 : 0);
 }
 
 Box Place(const WindowPlan& w, int windows, const Shot& shot) {
@@ -470,8 +471,8 @@ QImage PaintScreen(const Shot& shot) {
     const int windows = int(day.windows.size());
     for (int id : order) {
         const WindowPlan& plan = day.windows[size_t(id)];
-        PaintWindow(canvas,
-                    {shot, plan, Place(plan, windows, shot), id == order.back(), ContentStep(id, windows, shot)});
+        PaintWindow(canvas, {shot, plan, Place(plan, windows, shot), id == order.back(),
+                             ContentStep(id, windows, shot)});
     }
     PaintTaskbar(canvas, day, order, shot);
     return canvas.image();
