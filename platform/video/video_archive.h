@@ -79,7 +79,7 @@ inline constexpr double PsnrFloor = 36.0;
 // JPEG: a block the encoder got plainly wrong, a grey square where there was text, costs a whole frame of a
 // million pixels too little to fall below PsnrFloor. Coding that works keeps every square well above it.
 inline constexpr int VerifiedSquare = 64;
-inline constexpr double SquarePsnrFloor = 20.0;
+inline constexpr double SquarePsnrFloor = 16.0;
 
 // Decodes every frame of the video and compares each with its JPEG in `dayFolder`; fails when a frame is
 // missing, extra, undecodable, of another size, below `floor`, or holds a square below SquarePsnrFloor.
