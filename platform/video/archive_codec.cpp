@@ -20,11 +20,11 @@ EncodeSettings SettingsFor(Codec codec) {
         return s;
     // Measured with bench_archive on a generated working day (see README, "Archived days"). Preset 11: at
     // preset 10 the screen-content tools keep about 350 MB, over the service's budget of 300, for 13 % fewer
-    // bytes. Keyframes every 30 frames: dav1d decodes a frame of screen content faster than H.264 does, so a
-    // capture reached from a cold decoder costs no more than with H.264's 20, and each keyframe saved is a
-    // picture's worth of bytes. No lookahead and mini-GOPs of 4 frames (2 levels) keep the pictures the
-    // encoder holds, and with them its memory, small; the smaller mini-GOP is also the smaller video, as
-    // screens change in steps rather than in motion.
+    // bytes. Keyframes every 30 frames: a keyframe costs about as many bytes as its JPEG, and a capture reached
+    // from a cold decoder then costs about twice what it does with H.264's 20, within the viewer's bounds.
+    // No lookahead and mini-GOPs of 4 frames (2 levels) keep the pictures the encoder holds, and with them
+    // its memory, small; the smaller mini-GOP is also the smaller video, as screens change in steps rather
+    // than in motion.
     s.codec = Codec::Av1;
     s.crf = 38;
     s.keyInterval = 30;
