@@ -136,6 +136,58 @@ DayArchiveResult FailedWith(const std::string& dayFolder, ArchiveOutcome outcome
     return result;
 }
 
+const archive::EncodeSettings& SettingsOf(const ArchiveRun& run, archive::Codec codec) {
+    return codec == archive::Codec::Av1 ? run.av1 : run.h264;
+}
+
+// One try at a day with one codec: the video and its index written under their temporary names and the
+// video verified. Anything but Archived has removed the temporary files.
+struct Attempt {
+    ArchiveOutcome outcome = ArchiveOutcome::Failed;
+    std::string message;
+    bool stopped = false; // the run was asked to stop
+    core::ArchiveIndex index;
+    archive::Verification verification;
+};
+
+Attempt EncodeAndVerify(const std::string& dayFolder, const std::vector<std::string>& names,
+                        const std::map<std::string, Stamp>& before, const archive::EncodeSettings& settings,
+                        const ArchiveRun& run) {
+    const std::string videoPart = In(dayFolder, core::ArchiveVideoPartName);
+    const std::string indexPart = In(dayFolder, core::ArchiveIndexPartName);
+    Attempt attempt;
+    const auto failed = [&](ArchiveOutcome outcome, std::string message) {
+        RemoveParts(dayFolder);
+        attempt.outcome = outcome;
+        attempt.message = std::move(message);
+        return attempt;
+    };
+    try {
+        attempt.index = archive::EncodeDay(dayFolder, names, videoPart, settings, [&](std::size_t done) {
+            if (run.progress)
+                run.progress(done, names.size());
+        });
+        WriteSynced(indexPart, core::FormatArchiveIndex(attempt.index));
+    } catch (const EArchiveStopped& e) {
+        attempt.stopped = true;
+        return failed(ArchiveOutcome::Failed, e.what());
+    } catch (const std::exception& e) {
+        if (JpegFiles(dayFolder) != before)
+            return failed(ArchiveOutcome::Changed, "the day changed while it was archived");
+        return failed(ArchiveOutcome::Failed, e.what());
+    }
+    if (run.at)
+        run.at("encoded");
+
+    attempt.verification = archive::VerifyArchive(dayFolder, videoPart, attempt.index, run.psnrFloor);
+    if (JpegFiles(dayFolder) != before)
+        return failed(ArchiveOutcome::Changed, "the day changed while it was archived");
+    if (!attempt.verification.ok)
+        return failed(ArchiveOutcome::Failed, "verification failed: " + attempt.verification.problem);
+    attempt.outcome = ArchiveOutcome::Archived;
+    return attempt;
+}
+
 } // namespace
 
 DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run) {
@@ -172,26 +224,28 @@ DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run)
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return core::NameLess(a, b); });
 
+    std::optional<Attempt> archived;
+    for (const archive::Codec codec :
+         archive::CodecsToTry(run.codec, archive::EncoderAvailable(archive::Codec::Av1))) {
+        if (codec != run.codec && result.fallback.empty())
+            result.fallback = std::string("this FFmpeg has no ") + archive::CodecName(run.codec) + " encoder";
+        Attempt attempt = EncodeAndVerify(dayFolder, names, before, SettingsOf(run, codec), run);
+        result.verification = attempt.verification;
+        if (attempt.outcome == ArchiveOutcome::Archived) {
+            result.codec = codec;
+            archived = std::move(attempt);
+            break;
+        }
+        if (attempt.outcome == ArchiveOutcome::Changed || attempt.stopped || codec == archive::Codec::H264)
+            return FailedWith(dayFolder, attempt.outcome, attempt.message);
+        result.fallback =
+            std::string("the ") + archive::CodecName(codec) + " archive failed: " + attempt.message;
+        if (run.at)
+            run.at("fallback");
+    }
+    const core::ArchiveIndex& index = archived->index;
     const std::string videoPart = In(dayFolder, core::ArchiveVideoPartName);
     const std::string indexPart = In(dayFolder, core::ArchiveIndexPartName);
-    core::ArchiveIndex index;
-    try {
-        index = archive::EncodeDay(dayFolder, names, videoPart, run.settings,
-                                   [&](std::size_t done) { if (run.progress) run.progress(done, names.size()); });
-        WriteSynced(indexPart, core::FormatArchiveIndex(index));
-    } catch (const std::exception& e) {
-        if (JpegFiles(dayFolder) != before)
-            return FailedWith(dayFolder, ArchiveOutcome::Changed, "the day changed while it was archived");
-        return FailedWith(dayFolder, ArchiveOutcome::Failed, e.what());
-    }
-    if (run.at)
-        run.at("encoded");
-
-    result.verification = archive::VerifyArchive(dayFolder, videoPart, index, run.psnrFloor);
-    if (JpegFiles(dayFolder) != before)
-        return FailedWith(dayFolder, ArchiveOutcome::Changed, "the day changed while it was archived");
-    if (!result.verification.ok)
-        return FailedWith(dayFolder, ArchiveOutcome::Failed, "verification failed: " + result.verification.problem);
 
     // The index first: until the video is in place, the index counts for nothing.
     if (::rename(indexPart.c_str(), In(dayFolder, core::ArchiveIndexName).c_str()) != 0 ||
@@ -232,10 +286,13 @@ bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan,
         if (!log)
             ;
         else if (result.outcome == ArchiveOutcome::Archived)
-            std::fprintf(log, "archive: %s: archived, %.1f MB of JPEG in %.1f MB, PSNR mean %.1f dB, lowest %.1f dB%s%s\n",
-                         day.c_str(), result.jpegBytes / 1e6, result.videoBytes / 1e6,
-                         result.verification.meanPsnr, result.verification.minPsnr,
-                         result.message.empty() ? "" : "; ", result.message.c_str());
+            std::fprintf(log,
+                         "archive: %s: archived as %s%s%s, %.1f MB of JPEG in %.1f MB, PSNR mean %.1f dB, "
+                         "lowest %.1f dB%s%s\n",
+                         day.c_str(), archive::CodecName(result.codec),
+                         result.fallback.empty() ? "" : " because ", result.fallback.c_str(),
+                         result.jpegBytes / 1e6, result.videoBytes / 1e6, result.verification.meanPsnr,
+                         result.verification.minPsnr, result.message.empty() ? "" : "; ", result.message.c_str());
         else if (result.outcome == ArchiveOutcome::Finished)
             std::fprintf(log, "archive: %s: already archived, %s\n", day.c_str(), result.message.c_str());
         else if (result.outcome == ArchiveOutcome::Empty && !result.message.empty())
@@ -257,7 +314,8 @@ void LowerToIdlePriority() {
     ::sched_setscheduler(pid_t(::syscall(SYS_gettid)), SCHED_IDLE, &param);
 }
 
-int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log) {
+int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log,
+                   archive::Codec codec) {
     bool number = false;
     const int days = olderThan.toInt(&number);
     if (!number || days < 1) {
@@ -265,7 +323,9 @@ int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FI
                      std::numeric_limits<int>::max(), olderThan.toLocal8Bit().constData());
         return 2;
     }
-    return ArchiveStore(storeFolder, QDate::currentDate(), days, log) ? 0 : 1;
+    ArchiveRun run;
+    run.codec = codec;
+    return ArchiveStore(storeFolder, QDate::currentDate(), days, log, {}, run) ? 0 : 1;
 }
 
 } // namespace capture

@@ -56,6 +56,8 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
     setWindowTitle(tr("QnView Capture Settings"));
     startAtLogin_->setObjectName(QStringLiteral("startAtLogin"));
     recognitionPaused_->setObjectName(QStringLiteral("recognitionPaused"));
+    archiveH264_ = new QCheckBox(tr("Archive as H.264, for players without AV1"));
+    archiveH264_->setObjectName(QStringLiteral("archiveH264"));
     languages_->setObjectName(QStringLiteral("languages"));
     languages_->setMaximumHeight(fontMetrics().height() * 5);
     for (const QString& name : TextRecogniser::installedLanguages()) {
@@ -83,6 +85,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
     form->addRow(tr("Pause when idle for"), idle_);
     form->addRow(tr("Keep"), keepDays_);
     form->addRow(tr("Archive days older than"), archiveAfterDays_);
+    form->addRow(QString(), archiveH264_);
     form->addRow(QString(), startAtLogin_);
     form->addRow(QString(), recognitionPaused_);
     form->addRow(tr("Text languages"), languages_);
@@ -136,6 +139,7 @@ void CaptureSettingsDialog::setValues(const CaptureSettings& values, bool startA
     idle_->setValue(c.idleMinutes);
     keepDays_->setValue(c.keepDays);
     archiveAfterDays_->setValue(c.archiveAfterDays);
+    archiveH264_->setChecked(c.archiveCodec == archive::Codec::H264);
     startAtLogin_->setChecked(startAtLogin);
     recognitionPaused_->setChecked(c.recognitionPaused);
     excludeWindows_->setText(c.excludeWindows);
@@ -158,6 +162,7 @@ CaptureSettings CaptureSettingsDialog::values() const {
     c.idleMinutes = idle_->value();
     c.keepDays = keepDays_->value();
     c.archiveAfterDays = archiveAfterDays_->value();
+    c.archiveCodec = archiveH264_->isChecked() ? archive::Codec::H264 : archive::Codec::Av1;
     c.recognitionPaused = recognitionPaused_->isChecked();
     c.excludeWindows = ExclusionWords(excludeWindows_->text()).join(QStringLiteral(", "));
     QStringList chosen = missingLanguages_;

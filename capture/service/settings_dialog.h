@@ -53,6 +53,7 @@ private:
     QSpinBox* idle_;
     QSpinBox* keepDays_;
     QSpinBox* archiveAfterDays_;
+    QCheckBox* archiveH264_ = nullptr; // archive as H.264 instead of AV1
     QCheckBox* startAtLogin_;
     QCheckBox* recognitionPaused_;
     QListWidget* languages_;
