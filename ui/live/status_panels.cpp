@@ -1,5 +1,6 @@
 #include "ui/live/status_panels.h"
 
+#include "controls/named.h"
 #include "platform/link/capture_pause.h"
 
 #include <QLabel>
@@ -87,4 +88,31 @@ void StatusPanels::progress(int done, int count) {
         return;
     sinceProgress_.start();
     show(status::LoadingTexts(done, count));
+}
+
+StoreSpaceSection::StoreSpaceSection(QStatusBar* bar, const QString& storeFolder)
+    : QObject(bar), store_(storeFolder), text_(Named(new QLabel(bar), "StoreSpace")) {
+    text_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    text_->setToolTip(QStringLiteral("The room the screen log takes, and what is left on its disk"));
+    bar->addPermanentWidget(text_);
+    free_.setInterval(FreeSpaceMs);
+    connect(&free_, &QTimer::timeout, this, &StoreSpaceSection::show);
+    free_.start();
+    refresh();
+}
+
+void StoreSpaceSection::changed(bool store, const QStringList& days) {
+    if (store || !days.isEmpty())
+        sizes_.refresh(store_, days);
+    show();
+}
+
+void StoreSpaceSection::refresh() {
+    sizes_ = {};
+    sizes_.refresh(store_);
+    show();
+}
+
+void StoreSpaceSection::show() {
+    text_->setText(storespace::SpaceText(sizes_.totalBytes(), sizes_.dayCount(), storespace::DiskSpaceOf(store_)));
 }
