@@ -51,7 +51,7 @@ deb:
 	cp $(RELEASE)/qnview_*_amd64.deb build/
 
 PROGRAMS := qnview qnview-capture mkstore
-BENCHES  := bench_scan bench_fill bench_capture bench_show bench_live bench_ocr bench_archive bench_summary bench_unchanged bench_export bench_front_window
+BENCHES  := bench_scan bench_fill bench_capture bench_show bench_live bench_ocr bench_archive bench_summary bench_unchanged bench_export bench_front_window bench_space
 
 release: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

@@ -3,6 +3,8 @@
 #include "controls/named.h"
 #include "platform/link/capture_pause.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
 #include <QStatusBar>
@@ -90,11 +92,17 @@ void StatusPanels::progress(int done, int count) {
     show(status::LoadingTexts(done, count));
 }
 
+// In a frame of its own, as the capture service's section: the panels' writer fills the bar's own labels.
 StoreSpaceSection::StoreSpaceSection(QStatusBar* bar, const QString& storeFolder)
-    : QObject(bar), store_(storeFolder), text_(Named(new QLabel(bar), "StoreSpace")) {
-    text_->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    : QObject(bar), store_(storeFolder) {
+    auto* frame = Named(new QFrame(bar), "StoreSpaceSection");
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    text_ = Named(new QLabel(frame), "StoreSpace");
     text_->setToolTip(QStringLiteral("The room the screen log takes, and what is left on its disk"));
-    bar->addPermanentWidget(text_);
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->addWidget(text_);
+    bar->addPermanentWidget(frame);
     free_.setInterval(FreeSpaceMs);
     connect(&free_, &QTimer::timeout, this, &StoreSpaceSection::show);
     free_.start();

@@ -72,6 +72,6 @@ private:
 
     QString store_;
     storespace::StoreSizes sizes_;
-    QLabel* text_;
+    QLabel* text_ = nullptr;
     QTimer free_;
 };
