@@ -306,7 +306,7 @@ private slots:
         const QLabel* text = form->StatusBar1->findChild<QLabel*>(QStringLiteral("StoreSpace"));
         QVERIFY(text);
         const QRegularExpression shape("^Store [0-9.]+ [kMG]?B in [0-9]+ days, [0-9.]+ [kMGT]?B free$");
-        QVERIFY2(shape.match(text->text()).hasMatch(), qPrintable(text->text()));
+        QVERIFY(QTest::qWaitFor([&] { return shape.match(text->text()).hasMatch(); }, 5000));
         QVERIFY(text->text().startsWith(MeasuredStore(*store) + ", "));
         QVERIFY(text->text().contains(" in 3 days, "));
 

@@ -7,8 +7,13 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QStatusBar>
 #include <QTimeZone>
+#include <memory>
+#include <utility>
 
 namespace status {
 
@@ -106,21 +111,51 @@ StoreSpaceSection::StoreSpaceSection(QStatusBar* bar, const QString& storeFolder
     free_.setInterval(FreeSpaceMs);
     connect(&free_, &QTimer::timeout, this, &StoreSpaceSection::show);
     free_.start();
+    show();
     refresh();
 }
 
 void StoreSpaceSection::changed(bool store, const QStringList& days) {
-    if (store || !days.isEmpty())
+    if (measuring_) {
+        pendingStore_ = pendingStore_ || store;
+        pendingDays_ << days;
+        return;
+    }
+    if (known_ && (store || !days.isEmpty()))
         sizes_.refresh(store_, days);
     show();
 }
 
 void StoreSpaceSection::refresh() {
-    sizes_ = {};
-    sizes_.refresh(store_);
+    if (std::exchange(measuring_, true)) {
+        again_ = true;
+        return;
+    }
+    QThreadPool::globalInstance()->start([self = QPointer<StoreSpaceSection>(this), store = store_] {
+        auto sizes = std::make_shared<storespace::StoreSizes>();
+        sizes->refresh(store);
+        QMetaObject::invokeMethod(qApp, [self, sizes] {
+            if (self)
+                self->measured(*sizes);
+        });
+    });
+}
+
+// A whole measure is done: what changed meanwhile is added up again on it.
+void StoreSpaceSection::measured(const storespace::StoreSizes& sizes) {
+    measuring_ = false;
+    sizes_ = sizes;
+    known_ = true;
+    if (std::exchange(again_, false)) {
+        refresh();
+        return;
+    }
+    if (std::exchange(pendingStore_, false) || !pendingDays_.isEmpty())
+        sizes_.refresh(store_, std::exchange(pendingDays_, {}));
     show();
 }
 
 void StoreSpaceSection::show() {
-    text_->setText(storespace::SpaceText(sizes_.totalBytes(), sizes_.dayCount(), storespace::DiskSpaceOf(store_)));
+    text_->setText(storespace::SpaceText(known_ ? sizes_.totalBytes() : -1, sizes_.dayCount(),
+                                         storespace::DiskSpaceOf(store_)));
 }

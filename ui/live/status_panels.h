@@ -55,6 +55,8 @@ private:
 // The store's size, its number of days and its disk's free space, in a section at the right of the status
 // bar ("Store 12.3 GB in 41 days, 80.1 GB free"). The day folders' sizes are kept: a change the store
 // watcher reports adds up again only the days it names, and the free space is asked every FreeSpaceMs.
+// Adding up every day (at the start, on Refresh) takes as long as a walk of the whole store, so it is done
+// on a thread of the pool, the window saying only the free space until it is done.
 class StoreSpaceSection : public QObject {
     Q_OBJECT
 public:
@@ -68,10 +70,16 @@ public:
     QLabel* section() const { return text_; }
 
 private:
+    void measured(const storespace::StoreSizes& sizes);
     void show();
 
     QString store_;
     storespace::StoreSizes sizes_;
+    bool known_ = false;     // sizes_ holds a whole measure
+    bool measuring_ = false; // a whole measure is under way
+    bool again_ = false;     // another whole measure was asked for meanwhile
+    bool pendingStore_ = false;
+    QStringList pendingDays_; // changes reported meanwhile
     QLabel* text_ = nullptr;
     QTimer free_;
 };
