@@ -78,8 +78,8 @@ qint64 FreeSpaceFloor(qint64 diskBytes) {
 bool DiskTooFull(const storespace::DiskSpace& disk, bool wasFull) {
     if (!disk.known())
         return false;
-    const qint64 margin = wasFull ? 256'000'000 : 0;
-    return disk.free < FreeSpaceFloor(disk.total) + margin;
+    const qint64 floor = FreeSpaceFloor(disk.total);
+    return disk.free < floor + (wasFull ? floor / 8 : 0);
 }
 
 QString DiskFullText(const storespace::DiskSpace& disk) {
