@@ -659,8 +659,8 @@ service-archives)
     ;;
 service-budget)
     # A budget of 1 GB over three days whose oldest takes 1.1 GB: the running service deletes that day for
-    # good (nothing goes to the trash), with its windows in the text index, and captures today; the two
-    # newer days stay. The day's room is taken by one file allocated at once (fallocate), not written.
+    # good (nothing goes to the trash), with its windows in the text index and its thumbnail pack, and
+    # captures today; the two newer days stay. The day's room is taken by one file allocated at once (fallocate), not written.
     printf 'mailer\tInbox - Quarterly report\t3\n' >"$work/windows"
     "$mkstore" --out "$app/scrnsav" --days 3 --captures 3 --width 320 --height 240 --today "$today" \
         --windows "$work/windows" >/dev/null
@@ -668,6 +668,11 @@ service-budget)
     [ $# -eq 3 ] || fail "mkstore wrote $# days"
     fallocate -l 1100M "$app/scrnsav/$1/padding" || fail "cannot take 1.1 GB for $1"
     "$service" --store "$app/scrnsav" --search Quarterly 2>&1 | grep -q "/$1/" || fail "$1 is not in the index"
+    # The viewer's thumbnail packs of two of the days, where its cache keeps them for this store.
+    packs="$HOME/.cache/qnview/$(printf '%s' "$(realpath "$app/scrnsav")" | sha256sum | cut -c1-32)"
+    mkdir -p "$packs"
+    echo pack >"$packs/$1.pack"
+    echo pack >"$packs/$2.pack"
     mkdir -p "$HOME/.config/Korvex"
     printf '[General]\nintervalSeconds=5\narchiveAfterDays=0\nkeepGigabytes=1\nrecognitionPaused=true\n' \
         >"$HOME/.config/Korvex/qnview-capture.conf"
@@ -680,6 +685,8 @@ service-budget)
     grep -q "deleted the days past the store's limits: $1\$" "$work/service-log" ||
         fail "the deletion is not logged: $(cat "$work/service-log")"
     [ -z "$(find "$HOME" -path '*Trash*' -type f 2>/dev/null)" ] || fail "something went to the trash"
+    [ ! -e "$packs/$1.pack" ] || fail "the thumbnail pack of $1 is still there"
+    [ -e "$packs/$2.pack" ] || fail "the thumbnail pack of $2 went too"
     timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt 3 ]; do sleep 0.2; done" ||
         fail "no capture of today: $(cat "$work/service-log")"
     found=$("$service" --store "$app/scrnsav" --search Quarterly 2>&1) || true
