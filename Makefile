@@ -52,7 +52,7 @@ deb:
 	cp $(RELEASE)/qnview_*_amd64.deb build/
 
 PROGRAMS := qnview qnview-capture mkstore
-BENCHES  := bench_scan bench_fill bench_capture bench_show bench_live bench_ocr bench_archive bench_summary bench_unchanged bench_export bench_front_window bench_blank
+BENCHES  := bench_scan bench_fill bench_capture bench_show bench_live bench_ocr bench_archive bench_summary bench_unchanged bench_export bench_front_window bench_blank bench_space
 
 release: deps
 	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null

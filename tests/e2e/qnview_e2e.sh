@@ -3,10 +3,10 @@
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
 #   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, copy-text, recognise,
-#   pause, archived, service-archives and take-out)
+#   pause, archived, service-archives, service-budget and take-out)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
 # fullscreen, film, live, refresh, trash, find, find-title, day-summary, copy-text, recognise, pause, archived,
-# service-archives, take-out, stretch, start-offer, installed
+# service-archives, service-budget, take-out, stretch, start-offer, installed
 # (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
@@ -681,6 +681,44 @@ start-offer)
     pids="$pids $started"
     close_viewer
     kill "$started"
+    ;;
+service-budget)
+    # A budget of 1 GB over three days whose oldest takes 1.1 GB: the running service deletes that day for
+    # good (nothing goes to the trash), with its windows in the text index and its thumbnail pack, and
+    # captures today; the two newer days stay. The day's room is taken by one file allocated at once (fallocate), not written.
+    printf 'mailer\tInbox - Quarterly report\t3\n' >"$work/windows"
+    "$mkstore" --out "$app/scrnsav" --days 3 --captures 3 --width 320 --height 240 --today "$today" \
+        --windows "$work/windows" >/dev/null
+    set -- $(ls "$app/scrnsav")
+    [ $# -eq 3 ] || fail "mkstore wrote $# days"
+    fallocate -l 1100M "$app/scrnsav/$1/padding" || fail "cannot take 1.1 GB for $1"
+    "$service" --store "$app/scrnsav" --search Quarterly 2>&1 | grep -q "/$1/" || fail "$1 is not in the index"
+    # The viewer's thumbnail packs of two of the days, where its cache keeps them for this store.
+    packs="$HOME/.cache/qnview/$(printf '%s' "$(realpath "$app/scrnsav")" | sha256sum | cut -c1-32)"
+    mkdir -p "$packs"
+    echo pack >"$packs/$1.pack"
+    echo pack >"$packs/$2.pack"
+    mkdir -p "$HOME/.config/Korvex"
+    printf '[General]\nintervalSeconds=5\narchiveAfterDays=0\nkeepGigabytes=1\nrecognitionPaused=true\n' \
+        >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$app/scrnsav" 2>"$work/service-log" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    timeout 60 sh -c "while [ -e '$app/scrnsav/$1' ]; do sleep 0.2; done" ||
+        fail "$1 was not deleted: $(cat "$work/service-log")"
+    [ -d "$app/scrnsav/$2" ] && [ -d "$app/scrnsav/$3" ] || fail "a newer day went too: $(ls "$app/scrnsav")"
+    grep -q "deleted the days past the store's limits: $1\$" "$work/service-log" ||
+        fail "the deletion is not logged: $(cat "$work/service-log")"
+    [ -z "$(find "$HOME" -path '*Trash*' -type f 2>/dev/null)" ] || fail "something went to the trash"
+    [ ! -e "$packs/$1.pack" ] || fail "the thumbnail pack of $1 is still there"
+    [ -e "$packs/$2.pack" ] || fail "the thumbnail pack of $2 went too"
+    timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt 3 ]; do sleep 0.2; done" ||
+        fail "no capture of today: $(cat "$work/service-log")"
+    found=$("$service" --store "$app/scrnsav" --search Quarterly 2>&1) || true
+    ! printf '%s\n' "$found" | grep -q "/$1/" || fail "the index still holds $1: $found"
+    printf '%s\n' "$found" | grep -q "/$2/" || fail "the index lost $2: $found"
+    kill -TERM "$service_pid"
+    wait "$service_pid" || fail "the service ended badly: $(cat "$work/service-log")"
     ;;
 pause)
     # The real capture service, capturing every 5 s into the viewer's store; the viewer's Program menu, by

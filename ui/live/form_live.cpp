@@ -63,6 +63,8 @@ void TQnViewForm::StartLiveStore() {
     connect(FLiveStore, &LiveStore::dayRemoved, this,
             [this](const QByteArray& dayPath) { Thumbs->forgetDay(dayPath.toStdString()); });
     FLiveStore->start();
+    FSpace = new StoreSpaceSection(StatusBar1, Decoded(TreeNodes->catalogue().storeFolder()));
+    connect(&FLiveStore->watcher(), &StoreWatcher::changed, FSpace, &StoreSpaceSection::changed);
 }
 
 // Today's and yesterday's folders, the newest day, and the day shown: the ones that can still change.
@@ -127,6 +129,7 @@ bool TQnViewForm::AtNewestCaptureOfToday() const {
 
 void TQnViewForm::BRefreshClick() {
     FLiveStore->refresh();
+    FSpace->refresh();
 }
 
 void TQnViewForm::BSetupClick() {
