@@ -2,6 +2,7 @@
 
 #include "capture/text/capture_indexer.h"
 #include "capture/text/store_indexing.h"
+#include "core/one_line.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -18,6 +19,11 @@ QString Duration(qint64 seconds) {
                      .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
                      .arg(seconds % 60, 2, 10, QLatin1Char('0'))
                : QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+}
+
+// Text from the index as one field of one line of the listing.
+QString Field(const QString& text) {
+    return QString::fromStdString(core::OneLine(text.toStdString()));
 }
 
 void Print(std::FILE* file, const QString& text) {
@@ -90,8 +96,8 @@ int RunSearchVerb(const QString& storeFolder, const QString& typed, std::FILE* o
         const QString matched =
             hit.matched == textindex::Matched::Title ? QStringLiteral("title") : QStringLiteral("text");
         Print(out, QStringLiteral("%1\t%2\t%3\t%4\n")
-                       .arg(QDir::toNativeSeparators(store.absoluteFilePath(hit.capture)), hit.when, matched,
-                            hit.text));
+                       .arg(Field(QDir::toNativeSeparators(store.absoluteFilePath(hit.capture))), hit.when,
+                            matched, Field(hit.text)));
         ++hits;
     }
     return hits > 0 ? 0 : 1;

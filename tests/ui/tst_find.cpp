@@ -134,6 +134,31 @@ private slots:
         QVERIFY(form->MenuView->actions().contains(form->MFind));
     }
 
+    // A window title holding a line feed and TABs is one row, its controls shown escaped.
+    void aTitleWithControlsIsOneRow() {
+        TestStore store;
+        store.addCapture("2026-05-01/10-00-00.jpg", 640, 480);
+        {
+            auto index = textindex::TextIndex::Open(TestStore::Native(store.folder()),
+                                                    textindex::TextIndex::Access::ReadWrite);
+            QVERIFY(index);
+            index->recordWindow(*textindex::CaptureKey(QStringLiteral("2026-05-01/10-00-00.jpg")),
+                                QStringLiteral("edit\tor"),
+                                QStringLiteral("notes\n2000-01-01  00:00:00  on screen: forged\u202E row"));
+        }
+        Recorder r;
+        auto form = ShownForm(store, r);
+        QVERIFY(form);
+        form->MFind->trigger();
+        FindPanel* finder = form->findChild<FindPanel*>(QStringLiteral("FindPanel"));
+        QTest::keyClicks(finder->FindEdit, QStringLiteral("forged"));
+        QCOMPARE(finder->FindHits->count(), 1);
+        QCOMPARE(finder->FindHits->item(0)->text(),
+                 QStringLiteral("2026-05-01  10:00:00  window title: notes\\n2000-01-01  00:00:00  on screen: "
+                                "forged\\u202E row (edit\\tor)"));
+        QVERIFY(r.errors.isEmpty());
+    }
+
     void noIndexSaysHowToBuildOne() {
         TestStore store;
         store.addCapture("2026-05-01/10-00-00.jpg");

@@ -2,6 +2,7 @@
 
 #include "platform/video/video_archive.h"
 #include "controls/named.h"
+#include "core/one_line.h"
 
 #include <QDir>
 #include <QEvent>
@@ -94,12 +95,21 @@ bool InStore(const QString& capture) {
 
 } // namespace
 
+namespace {
+
+// Text from the index as part of one row of the list.
+QString OneRow(const QString& text) {
+    return QString::fromStdString(core::OneLine(text.toStdString()));
+}
+
+} // namespace
+
 QString HitText(const textindex::Hit& hit) {
     const QString when = hit.when.left(10) + QStringLiteral("  ") + hit.when.mid(11) + QStringLiteral("  ");
     if (hit.matched == textindex::Matched::Text)
-        return when + FindPanel::tr("on screen: %1").arg(hit.text);
-    return when + (hit.app.isEmpty() ? FindPanel::tr("window title: %1").arg(hit.text)
-                                     : FindPanel::tr("window title: %1 (%2)").arg(hit.text, hit.app));
+        return when + FindPanel::tr("on screen: %1").arg(OneRow(hit.text));
+    return when + (hit.app.isEmpty() ? FindPanel::tr("window title: %1").arg(OneRow(hit.text))
+                                     : FindPanel::tr("window title: %1 (%2)").arg(OneRow(hit.text), OneRow(hit.app)));
 }
 
 const textindex::Hit* FindPanel::chosenHit() const {
