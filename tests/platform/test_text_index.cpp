@@ -460,7 +460,7 @@ TEST(TextIndex, AnIndexWithoutWindowsOpensAndGainsThem) {
                  {Line("kept line", 10)});
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(textindex::IndexPath(store.path())).constData(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE window_titles; DROP TABLE windows; DROP TABLE window_names",
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE title_terms; DROP TABLE windows; DROP TABLE window_names",
                            nullptr, nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);

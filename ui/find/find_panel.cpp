@@ -3,6 +3,7 @@
 #include "platform/video/video_archive.h"
 #include "controls/named.h"
 #include "core/one_line.h"
+#include "platform/index/search_terms.h"
 
 #include <QDir>
 #include <QEvent>
@@ -128,18 +129,36 @@ void FindPanel::search(const QString& typed) {
     FindHits->clear();
     if (!index_)
         return;
+    std::optional<QString> nearest;
     try {
         for (textindex::Hit& hit : index_->search(typed, MaxHits))
             if (InStore(QDir(store_).filePath(hit.capture)))
                 hits_.push_back(std::move(hit));
+        if (hits_.empty() && !textindex::TypedWords(typed).empty())
+            nearest = index_->nearestSpelling(typed);
     } catch (const std::exception& e) {
-        FindMessage->setText(tr("The text index cannot be read: %1").arg(QString::fromLocal8Bit(e.what())));
+        // Damage names itself ("the text index is damaged: ..."); the capture service makes it again.
+        FindMessage->setText(tr("%1. The capture service makes it again; or run:\nqnview-capture --index --store "
+                                "\"%2\"")
+                                 .arg(OneRow(QString::fromUtf8(e.what())),
+                                      QDir::toNativeSeparators(QDir::cleanPath(store_))));
         FindMessage->show();
         return;
     }
+    showNothingFound(typed, nearest);
     const QSignalBlocker quiet(FindHits); // listing is not choosing
     for (const textindex::Hit& hit : hits_)
         FindHits->addItem(HitText(hit));
+}
+
+// A search that found nothing says so, with the nearest spelling the index holds where there is one.
+void FindPanel::showNothingFound(const QString& typed, const std::optional<QString>& nearest) {
+    const bool nothing = hits_.empty() && !textindex::TypedWords(typed).empty();
+    FindMessage->setVisible(nothing);
+    if (nothing)
+        FindMessage->setText(nearest ? tr("Nothing found for \u201C%1\u201D. Did you mean \u201C%2\u201D?")
+                                           .arg(OneRow(typed.trimmed()), OneRow(*nearest))
+                                     : tr("Nothing found for \u201C%1\u201D.").arg(OneRow(typed.trimmed())));
 }
 
 void FindPanel::setFolded(bool folded) {
