@@ -56,6 +56,19 @@ FindPanel::FindPanel(const QString& storeFolder, QWidget* parent)
 
 FindPanel::~FindPanel() = default;
 
+namespace {
+
+// Why the index cannot be read ("the text index is damaged: ..."), and what makes it again.
+QString DamageMessage(const QString& problem, const QString& store) {
+    QString why = QString::fromStdString(core::OneLine(problem.toStdString()));
+    if (!why.isEmpty())
+        why[0] = why[0].toUpper();
+    return FindPanel::tr("%1. The capture service makes it again; or run:\nqnview-capture --index --store \"%2\"")
+        .arg(why, store);
+}
+
+} // namespace
+
 void FindPanel::open() {
     if (!index_) {
         QString problem;
@@ -67,10 +80,7 @@ void FindPanel::open() {
                                       "captures; for the "
                                       "captures taken before, run:\nqnview-capture --index --store \"%1\"")
                                        .arg(store)
-                                 : tr("The text index cannot be read (%1). The capture service rebuilds it; "
-                                      "or run:\nqnview-capture "
-                                      "--index --store \"%2\"")
-                                       .arg(problem, store));
+                                 : DamageMessage(problem, store));
     }
     FindMessage->setVisible(!index_);
     folded_ = true; // unfolded below, with the panel's size
@@ -138,10 +148,8 @@ void FindPanel::search(const QString& typed) {
             nearest = index_->nearestSpelling(typed);
     } catch (const std::exception& e) {
         // Damage names itself ("the text index is damaged: ..."); the capture service makes it again.
-        FindMessage->setText(tr("%1. The capture service makes it again; or run:\nqnview-capture --index --store "
-                                "\"%2\"")
-                                 .arg(OneRow(QString::fromUtf8(e.what())),
-                                      QDir::toNativeSeparators(QDir::cleanPath(store_))));
+        FindMessage->setText(DamageMessage(QString::fromUtf8(e.what()),
+                                           QDir::toNativeSeparators(QDir::cleanPath(store_))));
         FindMessage->show();
         return;
     }
