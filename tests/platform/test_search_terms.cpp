@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using textindex::FoldedForms;
@@ -46,6 +48,16 @@ TEST(SearchTerms, WordsAreFoldedAsTheIndexHoldsThem) {
     for (const auto& [word, forms] : cases)
         EXPECT_EQ(FoldedForms(U(word)), forms) << word;
     EXPECT_EQ(IndexTerms(U("Invoice  TL-482 — paid")), QStringLiteral("  invoice  tl482  paid"));
+}
+
+// The terms of UTF-8 text, as a search reads many lines, are those of the text.
+TEST(SearchTerms, TermsOfUtf8AreTheTermsOfTheText) {
+    for (const char* text : {"", "  Invoice  TL-482 \t paid\n", "log = getLogger(name)", "-- ;;", "a\x1f" "b c",
+                             "Café Münsingen", "Größte 2,400"}) {
+        QString terms = QStringLiteral("left over");
+        textindex::IndexTermsOf(text, qsizetype(std::strlen(text)), terms);
+        EXPECT_EQ(terms, IndexTerms(U(text))) << text;
+    }
 }
 
 TEST(SearchTerms, ALineHoldsTheWordsAsAPersonTypesThem) {
@@ -119,12 +131,15 @@ TEST(SearchTerms, TheWordsToOutlineAreThoseHoldingATypedWord) {
         EXPECT_EQ(FoundWords(U(c.line), U(c.typed)), c.expected) << c.line << " / " << c.typed;
 }
 
+// The trigrams that tile each needle, so every letter is looked up; the forms of a word as alternatives.
 TEST(SearchTerms, TheTrigramQueryIsOnlyEverQuotedTrigrams) {
     const std::pair<const char*, const char*> cases[] = {
-        {"invoice", "((\"inv\" AND \"nvo\" AND \"voi\" AND \"oic\" AND \"ice\"))"},
+        {"invoice", "((\"inv\" AND \"oic\" AND \"ice\"))"},
+        {"ledger", "((\"led\" AND \"ger\"))"},
+        {"abc", "((\"abc\"))"},
         {"in", "((\"  i\" AND \" in\"))"},
         {"a\"b", "((\"  a\" AND \" ab\"))"},
-        {"über", "((\"ube\" AND \"ber\") OR (\"ueb\" AND \"ebe\" AND \"ber\"))"},
+        {"über", "((\"ube\" AND \"ber\") OR (\"ueb\" AND \"ber\"))"},
         {"NOT OR", "((\"not\")) AND ((\"  o\" AND \" or\"))"},
         {"*", ""},
     };
