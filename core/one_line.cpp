@@ -10,8 +10,8 @@ namespace {
 // controls, the Arabic letter mark, the left-to-right and right-to-left marks, the line and paragraph
 // separators, the embeddings and overrides, and the isolates.
 bool Hidden(char32_t c) {
-    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x2028 && c <= 0x202E) ||
-           (c >= 0x2066 && c <= 0x2069);
+    return (c >= 0x80 && c <= 0x9F) || c == 0x061C || c == 0x200E || c == 0x200F ||
+           (c >= 0x2028 && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069);
 }
 
 // The code point of the two- or three-byte UTF-8 sequence at `s[i]` and its length; length 0 for any other.

@@ -36,13 +36,15 @@ void Print(std::FILE* file, const QString& text) {
 bool Repaired(textindex::TextIndex& index, std::FILE* err) {
     try {
         index.repair();
-        Print(err, QStringLiteral("qnview-capture: its word index was made again from the lines and titles it "
-                                  "holds\n"));
+        Print(err,
+              QStringLiteral("qnview-capture: its word index was made again from the lines and titles it "
+                             "holds\n"));
         return true;
     } catch (const std::exception& e) {
-        Print(err, QStringLiteral("qnview-capture: the text index cannot be repaired (%1); run qnview-capture "
-                                  "--index again to rebuild it\n")
-                       .arg(QString::fromUtf8(e.what())));
+        Print(err,
+              QStringLiteral("qnview-capture: the text index cannot be repaired (%1); run qnview-capture "
+                             "--index again to rebuild it\n")
+                  .arg(QString::fromUtf8(e.what())));
         return false;
     }
 }
@@ -69,9 +71,10 @@ int RunIndexVerb(const QString& storeFolder, const QString& languages, std::FILE
     }
     // An index is made only beside captures: a folder with neither captures nor an index is left alone.
     if (!IsStore(storeFolder)) {
-        Print(err, QStringLiteral("qnview-capture: %1 is not a store (it holds no day folders of captures and no "
-                                  "text index); nothing was written there\n")
-                       .arg(QDir::toNativeSeparators(storeFolder)));
+        Print(err,
+              QStringLiteral("qnview-capture: %1 is not a store (it holds no day folders of captures and no "
+                             "text index); nothing was written there\n")
+                  .arg(QDir::toNativeSeparators(storeFolder)));
         return 1;
     }
     QString problem;
@@ -159,9 +162,10 @@ int RunSearchVerb(const QString& storeFolder, const QString& typed, std::FILE* o
         if (found.empty())
             nearest = index->nearestSpelling(typed);
     } catch (const textindex::Damaged& e) {
-        Print(err, QStringLiteral("qnview-capture: %1; the capture service makes it again, or run: qnview-capture "
-                                  "--index --store %2\n")
-                       .arg(QString::fromUtf8(e.what()), QDir::toNativeSeparators(storeFolder)));
+        Print(err,
+              QStringLiteral("qnview-capture: %1; the capture service makes it again, or run: qnview-capture "
+                             "--index --store %2\n")
+                  .arg(QString::fromUtf8(e.what()), QDir::toNativeSeparators(storeFolder)));
         return 2;
     }
     if (found.empty())

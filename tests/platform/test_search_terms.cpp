@@ -23,8 +23,8 @@ QString U(const char* utf8) {
 bool Finds(const char* line, const char* typed) {
     const QString terms = IndexTerms(U(line));
     const std::vector<textindex::TypedWord> words = TypedWords(U(typed));
-    return !words.empty() &&
-           std::all_of(words.begin(), words.end(), [&](const textindex::TypedWord& w) { return Holds(terms, w); });
+    return !words.empty() && std::all_of(words.begin(), words.end(),
+                                         [&](const textindex::TypedWord& w) { return Holds(terms, w); });
 }
 
 TEST(SearchTerms, WordsAreFoldedAsTheIndexHoldsThem) {
@@ -52,7 +52,9 @@ TEST(SearchTerms, WordsAreFoldedAsTheIndexHoldsThem) {
 
 // The terms of UTF-8 text, as a search reads many lines, are those of the text.
 TEST(SearchTerms, TermsOfUtf8AreTheTermsOfTheText) {
-    for (const char* text : {"", "  Invoice  TL-482 \t paid\n", "log = getLogger(name)", "-- ;;", "a\x1f" "b c",
+    for (const char* text : {"", "  Invoice  TL-482 \t paid\n", "log = getLogger(name)", "-- ;;",
+                             "a\x1f"
+                             "b c",
                              "Café Münsingen", "Größte 2,400"}) {
         QString terms = QStringLiteral("left over");
         textindex::IndexTermsOf(text, qsizetype(std::strlen(text)), terms);
@@ -149,8 +151,8 @@ TEST(SearchTerms, TheTrigramQueryIsOnlyEverQuotedTrigrams) {
 
 TEST(SearchTerms, EditDistanceCountsTheLettersToChange) {
     const std::tuple<const char*, const char*, int> cases[] = {
-        {"invoice", "invoice", 0}, {"invoise", "invoice", 1}, {"invoce", "invoice", 1},
-        {"", "abc", 3},            {"kitten", "sitting", 3},
+        {"invoice", "invoice", 0}, {"invoise", "invoice", 1}, {"invoce", "invoice", 1}, {"", "abc", 3},
+        {"kitten", "sitting", 3},
     };
     for (const auto& [a, b, d] : cases)
         EXPECT_EQ(textindex::EditDistance(U(a), U(b)), d) << a << " / " << b;

@@ -343,7 +343,8 @@ TEST(TextIndex, AnIndexOfLayoutTwoIsMadeAgainFromWhatItHolds) {
     EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
     EXPECT_TRUE(index->recognised(key));
     for (const char* typed : {"f", "fl", "TL482", "muensingen", "light"})
-        EXPECT_EQ(Found(*index, typed), QStringList{QStringLiteral("2026-05-01 10:00:00|Flight TL-482 to Münsingen")})
+        EXPECT_EQ(Found(*index, typed),
+                  QStringList{QStringLiteral("2026-05-01 10:00:00|Flight TL-482 to Münsingen")})
             << typed;
     EXPECT_EQ(index->search(QStringLiteral("quarter"), 10).size(), 1u);
     EXPECT_TRUE(TextIndex::Open(store.path(), TextIndex::Access::ReadOnly));
@@ -509,8 +510,8 @@ TEST(TextIndex, AnIndexWithoutWindowsOpensAndGainsThem) {
                  {Line("kept line", 10)});
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(textindex::IndexPath(store.path())).constData(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE title_terms; DROP TABLE windows; DROP TABLE window_names",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE title_terms; DROP TABLE windows; DROP TABLE window_names", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
 

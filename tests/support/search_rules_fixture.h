@@ -26,9 +26,10 @@ inline textindex::ReadLine Line(const char* text, int top) {
 
 inline void Record(textindex::TextIndex& index) {
     IndexLines(index, kCaptures[0],
-               {Line("Kilbrannan Sound ferry", 10), Line("Flight TL-482 boards", 30), Line("Total: 2,400 EUR", 50),
-                Line("open ledger.py now", 70), Line("forty-two apples", 90), Line("log = getLogger(name)", 110),
-                Line("Café Münsingen", 130), Line("Die Größte Stadt", 150), Line("Muensingen Bahnhof", 170)});
+               {Line("Kilbrannan Sound ferry", 10), Line("Flight TL-482 boards", 30),
+                Line("Total: 2,400 EUR", 50), Line("open ledger.py now", 70), Line("forty-two apples", 90),
+                Line("log = getLogger(name)", 110), Line("Café Münsingen", 130),
+                Line("Die Größte Stadt", 150), Line("Muensingen Bahnhof", 170)});
     IndexLines(index, kCaptures[1], {Line("alpha report here", 60), Line("beta summary", 380)});
     IndexLines(index, kCaptures[2], {Line("alpha beta together", 200)});
 }
@@ -50,7 +51,8 @@ inline const std::vector<Rule>& Rules() {
         {"a transliteration finds the umlaut and itself",
          "Muensingen",
          {"08:00:00 Muensingen Bahnhof", "08:00:00 Café Münsingen"}},
-        {"an umlaut finds its transliteration", "Münsingen",
+        {"an umlaut finds its transliteration",
+         "Münsingen",
          {"08:00:00 Muensingen Bahnhof", "08:00:00 Café Münsingen"}},
         {"ß as ss and oe as ö", "Groesste", {"08:00:00 Die Größte Stadt"}},
         {"an identifier without its separator", "TL482", {"08:00:00 Flight TL-482 boards"}},

@@ -8,8 +8,8 @@
 #include "platform/index/text_index.h"
 #include "tests/support/search_rules_fixture.h"
 #include "tests/support/text_index_fixture.h"
-#include "ui/window/catalogue_model.h"
 #include "ui/find/find_panel.h"
+#include "ui/window/catalogue_model.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -155,9 +155,10 @@ private slots:
         FindPanel* finder = form->findChild<FindPanel*>(QStringLiteral("FindPanel"));
         QTest::keyClicks(finder->FindEdit, QStringLiteral("forged"));
         QCOMPARE(finder->FindHits->count(), 1);
-        QCOMPARE(finder->FindHits->item(0)->text(),
-                 QStringLiteral("2026-05-01  10:00:00  window title: notes\\n2000-01-01  00:00:00  on screen: "
-                                "forged\\u202E row (edit\\tor)"));
+        QCOMPARE(
+            finder->FindHits->item(0)->text(),
+            QStringLiteral("2026-05-01  10:00:00  window title: notes\\n2000-01-01  00:00:00  on screen: "
+                           "forged\\u202E row (edit\\tor)"));
         QVERIFY(r.errors.isEmpty());
     }
 
@@ -207,9 +208,10 @@ private slots:
         finder->FindEdit->setText(QString::fromUtf8(searchrules::kMisspelled));
         QCOMPARE(finder->FindHits->count(), 0);
         QVERIFY(finder->FindMessage->isVisible());
-        QCOMPARE(finder->FindMessage->text(), QStringLiteral("Nothing found for \u201C%1\u201D. Did you mean \u201C%2\u201D?")
-                                                  .arg(QString::fromUtf8(searchrules::kMisspelled),
-                                                       QString::fromUtf8(searchrules::kNearest)));
+        QCOMPARE(
+            finder->FindMessage->text(),
+            QStringLiteral("Nothing found for \u201C%1\u201D. Did you mean \u201C%2\u201D?")
+                .arg(QString::fromUtf8(searchrules::kMisspelled), QString::fromUtf8(searchrules::kNearest)));
         QVERIFY(r.errors.isEmpty());
     }
 
@@ -225,10 +227,11 @@ private slots:
             IndexLine(*index, "2026-05-01/10-00-00.jpg", "invoice 2291 paid", {100, 100, 300, 114},
                       {{100, 160}, {170, 210}, {220, 300}});
         }
-        for (const char* damage : {"UPDATE lines_terms_data SET block = x'ffffffffffffffff'",
-                                   "DROP TABLE lines_terms_idx"}) {
+        for (const char* damage :
+             {"UPDATE lines_terms_data SET block = x'ffffffffffffffff'", "DROP TABLE lines_terms_idx"}) {
             sqlite3* db = nullptr;
-            QCOMPARE(sqlite3_open(QFile::encodeName(textindex::IndexPath(folder)).constData(), &db), SQLITE_OK);
+            QCOMPARE(sqlite3_open(QFile::encodeName(textindex::IndexPath(folder)).constData(), &db),
+                     SQLITE_OK);
             QCOMPARE(sqlite3_exec(db, damage, nullptr, nullptr, nullptr), SQLITE_OK);
             sqlite3_close(db);
             Recorder r;

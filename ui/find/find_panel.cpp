@@ -1,9 +1,9 @@
 #include "ui/find/find_panel.h"
 
-#include "platform/video/video_archive.h"
 #include "controls/named.h"
 #include "core/one_line.h"
 #include "platform/index/search_terms.h"
+#include "platform/video/video_archive.h"
 
 #include <QDir>
 #include <QEvent>
@@ -63,7 +63,8 @@ QString DamageMessage(const QString& problem, const QString& store) {
     QString why = QString::fromStdString(core::OneLine(problem.toStdString()));
     if (!why.isEmpty())
         why[0] = why[0].toUpper();
-    return FindPanel::tr("%1. The capture service makes it again; or run:\nqnview-capture --index --store \"%2\"")
+    return FindPanel::tr(
+               "%1. The capture service makes it again; or run:\nqnview-capture --index --store \"%2\"")
         .arg(why, store);
 }
 
@@ -101,7 +102,8 @@ void FindPanel::step(int direction) {
 namespace {
 
 bool InStore(const QString& capture) {
-    return QFileInfo::exists(capture) || archive::FindArchivedCapture(QFile::encodeName(capture).toStdString());
+    return QFileInfo::exists(capture) ||
+           archive::FindArchivedCapture(QFile::encodeName(capture).toStdString());
 }
 
 } // namespace
@@ -119,8 +121,9 @@ QString HitText(const textindex::Hit& hit) {
     const QString when = hit.when.left(10) + QStringLiteral("  ") + hit.when.mid(11) + QStringLiteral("  ");
     if (hit.matched == textindex::Matched::Text)
         return when + FindPanel::tr("on screen: %1").arg(OneRow(hit.text));
-    return when + (hit.app.isEmpty() ? FindPanel::tr("window title: %1").arg(OneRow(hit.text))
-                                     : FindPanel::tr("window title: %1 (%2)").arg(OneRow(hit.text), OneRow(hit.app)));
+    return when + (hit.app.isEmpty()
+                       ? FindPanel::tr("window title: %1").arg(OneRow(hit.text))
+                       : FindPanel::tr("window title: %1 (%2)").arg(OneRow(hit.text), OneRow(hit.app)));
 }
 
 const textindex::Hit* FindPanel::chosenHit() const {
@@ -148,8 +151,8 @@ void FindPanel::search(const QString& typed) {
             nearest = index_->nearestSpelling(typed);
     } catch (const std::exception& e) {
         // Damage names itself ("the text index is damaged: ..."); the capture service makes it again.
-        FindMessage->setText(DamageMessage(QString::fromUtf8(e.what()),
-                                           QDir::toNativeSeparators(QDir::cleanPath(store_))));
+        FindMessage->setText(
+            DamageMessage(QString::fromUtf8(e.what()), QDir::toNativeSeparators(QDir::cleanPath(store_))));
         FindMessage->show();
         return;
     }

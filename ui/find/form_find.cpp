@@ -2,11 +2,11 @@
 // capture in the tree and shows it with the words found outlined (a window title found has nothing to
 // outline on the picture; the status bar names the window); F3 / Shift+F3 step through the hits and
 // Escape closes the panel, leaving the capture shown.
-#include "platform/index/search_terms.h"
-#include "ui/window/catalogue_model.h"
-#include "ui/find/find_panel.h"
 #include "controls/named.h"
+#include "platform/index/search_terms.h"
+#include "ui/find/find_panel.h"
 #include "ui/pages/picture_page.h"
+#include "ui/window/catalogue_model.h"
 #include "ui/window/qnviewform.h"
 
 #include <QAction>
@@ -67,8 +67,9 @@ void TQnViewForm::MFindClick() {
 // does not hold yet, is shown at once.
 void TQnViewForm::ShowFoundCapture(const textindex::Hit& hit) {
     const std::string path = FServices.storeFolder + hit.capture.toStdString();
-    Picture->setFoundWords(path, hit.matched == textindex::Matched::Text ? FoundWordBoxes(hit, Finder->typed())
-                                                                         : std::vector<QRect>{});
+    Picture->setFoundWords(path, hit.matched == textindex::Matched::Text
+                                     ? FoundWordBoxes(hit, Finder->typed())
+                                     : std::vector<QRect>{});
     const QModelIndex node = NodeOfCapture(hit.capture);
     if (node.isValid() && node != SelectedNode())
         SelectNode(node);
