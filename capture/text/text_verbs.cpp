@@ -150,7 +150,9 @@ int RunSearchVerb(const QString& storeFolder, const QString& typed, std::FILE* o
                   ? QStringLiteral("qnview-capture: %1 has no text index yet; build it with: qnview-capture "
                                    "--index --store %1\n")
                         .arg(QDir::toNativeSeparators(storeFolder))
-                  : QStringLiteral("qnview-capture: %1\n").arg(problem));
+                  : QStringLiteral("qnview-capture: %1; the capture service makes it again, or run: "
+                                   "qnview-capture --index --store %2\n")
+                        .arg(Field(problem), QDir::toNativeSeparators(storeFolder)));
         return 2;
     }
     const QDir store(storeFolder);

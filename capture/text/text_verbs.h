@@ -13,7 +13,8 @@ namespace capture {
 int RunIndexVerb(const QString& storeFolder, const QString& languages, std::FILE* err);
 
 // Prints every line and window title of the index holding the words of `typed`, newest first, one a line:
-// path TAB yyyy-MM-dd HH:MM:SS TAB "text" or "title" (what matched) TAB the line or the title. Returns 0
+// path TAB yyyy-MM-dd HH:MM:SS TAB "text" or "title" (what matched) TAB the line or the title (the lines
+// holding the words, joined by " … ", where they were on several), its controls escaped. Returns 0
 // with hits, 1 without (saying so on `err`, with the nearest spelling the index holds where there is one),
 // 2 when nothing was typed to look for, or there is no index to search or it is damaged.
 int RunSearchVerb(const QString& storeFolder, const QString& typed, std::FILE* out, std::FILE* err);
