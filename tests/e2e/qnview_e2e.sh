@@ -6,7 +6,7 @@
 #   pause, archived, service-archives and take-out)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
 # fullscreen, film, live, refresh, trash, find, find-title, day-summary, copy-text, recognise, pause, archived,
-# service-archives, take-out, stretch, installed
+# service-archives, take-out, stretch, start-offer, installed
 # (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
@@ -634,7 +634,8 @@ service-archives)
     "$mkstore" --out "$app/scrnsav" --days 5 --captures 3 --width 640 --height 360 --today "$today" >/dev/null
     mkdir -p "$HOME/.config/Korvex"
     printf '[General]\nintervalSeconds=5\narchiveAfterDays=2\n' >"$HOME/.config/Korvex/qnview-capture.conf"
-    "$service" --store "$app/scrnsav" 2>"$work/service-log" &
+    # Its settings window is on the bare screen: a screen of one colour would be no capture.
+    "$service" --settings --store "$app/scrnsav" 2>"$work/service-log" &
     service_pid=$!
     pids="$pids $service_pid"
     set -- $(ls "$app/scrnsav")
@@ -656,6 +657,30 @@ service-archives)
         fail "no capture of today: $(cat "$work/service-log")"
     kill -TERM "$service_pid"
     wait "$service_pid" || fail "the service ended badly: $(cat "$work/service-log")"
+    ;;
+start-offer)
+    # "Start at login" is on (its autostart entry is there) but no service runs, as after a crash: the
+    # viewer's status bar offers to start it. A click on "Start capture service" starts the qnview-capture
+    # beside the viewer; the section says it is starting, then shows its state, and the button is gone.
+    make_store
+    cp "$service" "$app/qnview-capture"
+    mkdir -p "$HOME/.config/Korvex" "$HOME/.config/autostart"
+    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    printf '[Desktop Entry]\nType=Application\nName=QnView Capture\nExec="%s"\n' "$app/qnview-capture" \
+        >"$HOME/.config/autostart/qnview-capture.desktop"
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    [ ! -S "$XDG_RUNTIME_DIR/TKorvexSvr" ] || fail "a service runs already"
+    # The button is the status bar's last widget, left of the size grip.
+    set -- $(geometry)
+    xdotool mousemove $(($1 + $3 - 70)) $(($2 + $4 - 10)) click 1
+    wait_trace "capture-service starting"
+    wait_trace "capture-service capturing"
+    started=$(pgrep -x -f "$app/qnview-capture") || fail "no service runs"
+    pids="$pids $started"
+    close_viewer
+    kill "$started"
     ;;
 pause)
     # The real capture service, capturing every 5 s into the viewer's store; the viewer's Program menu, by
