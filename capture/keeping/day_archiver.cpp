@@ -2,6 +2,7 @@
 
 #include "core/archive_index.h"
 #include "core/dirsearch.h"
+#include "platform/pictures/jpeg_image.h"
 
 #include <QFile>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -102,6 +104,30 @@ std::int64_t SizeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? std::int64_t(st.st_size) : 0;
 }
 
+// Why the JPEG at `path` cannot be archived, decoded whole; empty when it can.
+std::string DamageOf(const std::string& path) {
+    try {
+        TJPEGImage picture;
+        picture.LoadFromFile(path);
+        if (picture.Width() <= 0 || picture.Height() <= 0)
+            return "an empty file, no picture";
+        picture.DIBNeeded();
+        if (picture.bitmap().isNull())
+            return "no picture could be decoded";
+    } catch (const std::exception& e) {
+        return std::string("not a JPEG picture that can be read (") + e.what() + ")";
+    }
+    return {};
+}
+
+// "08-02-00.jpg (why); 09-00-00.jpg (why)" of the captures kept as JPEG files.
+std::string KeptText(const std::vector<std::pair<std::string, std::string>>& damaged) {
+    std::string text;
+    for (const auto& [name, why] : damaged)
+        text += (text.empty() ? "" : "; ") + name + " (" + why + ")";
+    return text;
+}
+
 DayArchiveResult FailedWith(const std::string& dayFolder, ArchiveOutcome outcome, std::string message) {
     RemoveParts(dayFolder);
     DayArchiveResult result;
@@ -124,12 +150,25 @@ DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run)
     if (before.empty())
         return {};
     std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> damaged; // kept as JPEG files, with why
     DayArchiveResult result;
     for (const auto& [name, stamp] : before) {
         if (!core::ArchivableName(name))
             return FailedWith(dayFolder, ArchiveOutcome::Failed, "a capture's name holds a line break: " + name);
+        // A damaged capture stays as it is, beside the archive of the others: one bad file does not keep
+        // the day from being archived on every run.
+        if (std::string why = DamageOf(In(dayFolder, name)); !why.empty()) {
+            damaged.emplace_back(name, std::move(why));
+            continue;
+        }
         names.push_back(name);
         result.jpegBytes += stamp.size;
+    }
+    if (!damaged.empty())
+        result.message = "damaged captures kept as JPEG files, not archived: " + KeptText(damaged);
+    if (names.empty()) {
+        result.outcome = ArchiveOutcome::Empty;
+        return result;
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return core::NameLess(a, b); });
 
@@ -186,17 +225,21 @@ bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan,
             if (run.progress)
                 run.progress(done, total);
             if (log && (done % 20 == 0 || done == total))
-                std::fprintf(log, "archive: %s: %zu/%zu captures encoded\n", day.c_str(), done, total);
+                std::fprintf(log, "archive: %s: %zu of %zu capture%s encoded\n", day.c_str(), done, total,
+                             total == 1 ? "" : "s");
         };
         const DayArchiveResult result = ArchiveDay(folder, dayRun);
         if (!log)
             ;
         else if (result.outcome == ArchiveOutcome::Archived)
-            std::fprintf(log, "archive: %s: archived, %.1f MB of JPEG in %.1f MB, PSNR mean %.1f dB, lowest %.1f dB\n",
+            std::fprintf(log, "archive: %s: archived, %.1f MB of JPEG in %.1f MB, PSNR mean %.1f dB, lowest %.1f dB%s%s\n",
                          day.c_str(), result.jpegBytes / 1e6, result.videoBytes / 1e6,
-                         result.verification.meanPsnr, result.verification.minPsnr);
+                         result.verification.meanPsnr, result.verification.minPsnr,
+                         result.message.empty() ? "" : "; ", result.message.c_str());
         else if (result.outcome == ArchiveOutcome::Finished)
             std::fprintf(log, "archive: %s: already archived, %s\n", day.c_str(), result.message.c_str());
+        else if (result.outcome == ArchiveOutcome::Empty && !result.message.empty())
+            std::fprintf(log, "archive: %s: nothing archived: %s\n", day.c_str(), result.message.c_str());
         else if (result.outcome != ArchiveOutcome::Empty)
             std::fprintf(log, "archive: %s: not archived, the JPEG files are kept: %s\n", day.c_str(),
                          result.message.c_str());
@@ -218,7 +261,8 @@ int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FI
     bool number = false;
     const int days = olderThan.toInt(&number);
     if (!number || days < 1) {
-        std::fprintf(log, "qnview-capture: --older-than needs a number of days of 1 or more.\n");
+        std::fprintf(log, "qnview-capture: --older-than needs a whole number of days from 1 to %d, not '%s'.\n",
+                     std::numeric_limits<int>::max(), olderThan.toLocal8Bit().constData());
         return 2;
     }
     return ArchiveStore(storeFolder, QDate::currentDate(), days, log) ? 0 : 1;

@@ -25,9 +25,9 @@
 namespace capture {
 
 enum class ArchiveOutcome {
-    Archived,        // written, verified, in place; JPEGs deleted
+    Archived,        // written, verified, in place; JPEGs deleted (damaged ones kept, named in `message`)
     Finished,        // the archive was in place already; JPEGs left by an interrupted run deleted
-    Empty,           // a day without JPEG captures and without an archive
+    Empty,           // a day without JPEG captures (or only damaged ones, named in `message`) and without an archive
     Changed,         // the day's JPEGs changed while it was encoded: left for the next run
     Failed,          // not archived; the JPEGs are all kept; `message` says why
 };

@@ -23,6 +23,12 @@ public:
     explicit EArchive(const std::string& message);
 };
 
+// The video ends before the frame asked for (a video cut short): the frames after it are not there either.
+class EArchiveEnded : public EArchive {
+public:
+    using EArchive::EArchive;
+};
+
 namespace archive {
 
 // H.264 through libx264: see README ("Archived days") for why these values.

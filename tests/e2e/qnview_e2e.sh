@@ -755,6 +755,30 @@ take-out)
     export_day "$out/today.mp4"
     [ "$(video_frames "$out/today.mp4")" = 3 ] || fail "the video of today has $(video_frames "$out/today.mp4") frames"
     [ "$(stat -c %a "$out/today.mp4")" = 600 ] || fail "the video is open to others"
+    # The same name typed again: the viewer asks before replacing the file. Cancel (the default) keeps it
+    # and the dialog; Replace writes the export over it, which keeps the file's permissions.
+    cp "$out/today.mp4" "$work/today.mp4"
+    chmod 640 "$out/today.mp4"
+    inode=$(stat -c %i "$out/today.mp4")
+    press_key ctrl+e
+    wait_window Export
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$out/today.mp4"
+    xdotool key Return
+    wait_window "Replace the file."
+    xdotool key Return
+    timeout 10 sh -c "until [ \$(xdotool search --onlyvisible --name '^Replace the file.\$' | wc -l) -eq 0 ]; do sleep 0.1; done" ||
+        fail "the question did not close"
+    wait_window Export
+    [ "$(stat -c %i "$out/today.mp4")" = "$inode" ] && cmp -s "$out/today.mp4" "$work/today.mp4" ||
+        fail "the file was replaced though Cancel was chosen"
+    xdotool key Return
+    wait_window "Replace the file."
+    xdotool key alt+r
+    timeout 60 sh -c "until [ \$(stat -c %i '$out/today.mp4') != $inode ] && [ \$(ls -A '$out' | wc -l) -eq 3 ]; do sleep 0.1; done" ||
+        fail "Replace did not write the export over the file"
+    [ "$(video_frames "$out/today.mp4")" = 3 ] || fail "the video replaced has $(video_frames "$out/today.mp4") frames"
+    [ "$(stat -c %a "$out/today.mp4")" = 640 ] || fail "the file replaced went from 640 to $(stat -c %a "$out/today.mp4")"
     [ "$(ls -A "$out" | wc -l)" -eq 3 ] || fail "files left beside the copies: $(ls -A "$out")"
     # The archived day, the first in the tree: the tree has the keys, Page Up takes it to the top, Down to
     # the first day, Right opens it and goes to its first capture.

@@ -1,6 +1,7 @@
 // The store as it changes while the window is open: new days and captures join the tree in their place and
 // the thumbnail page of the day shown gets their tiles; what goes leaves both. Refresh, capture settings,
 // moving a day or a capture to the trash, and the status bar's texts.
+#include "core/archive_index.h"
 #include "platform/store/shortdate.h"
 #include "platform/video/video_archive.h"
 #include "ui/window/catalogue_model.h"
@@ -188,6 +189,8 @@ void TQnViewForm::ShowPictureStatus(const QModelIndex& node) {
 
 void TQnViewForm::ShowDayStatus(const QModelIndex& day) {
     const core::NodeRef ref = TreeNodes->nodeOf(day);
+    const std::string folder = TreeNodes->catalogue().dayPath(std::size_t(ref.day));
     FStatus->show(status::DayTexts(day.data().toString(),
-                                   int(TreeNodes->catalogue().captureCount(std::size_t(ref.day)))));
+                                   int(TreeNodes->catalogue().captureCount(std::size_t(ref.day))),
+                                   QFile::decodeName(QByteArray::fromStdString(core::ArchiveIndexDamage(folder)))));
 }

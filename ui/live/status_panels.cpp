@@ -1,5 +1,6 @@
 #include "ui/live/status_panels.h"
 
+#include "core/caption.h"
 #include "platform/link/capture_pause.h"
 
 #include <QLabel>
@@ -22,9 +23,8 @@ QStringList LoadingTexts(int done, int count) {
     return {QStringLiteral("Loading thumbnails %1 of %2").arg(done).arg(count), QString(), QString()};
 }
 
-QStringList DayTexts(const QString& day, int count) {
-    return {day, count == 1 ? QStringLiteral("1 capture") : QStringLiteral("%1 captures").arg(count),
-            QString()};
+QStringList DayTexts(const QString& day, int count, const QString& damage) {
+    return {day, QString::fromStdString(core::CapturesCounted(count)), damage};
 }
 
 namespace {

@@ -21,8 +21,9 @@ QStringList PictureTexts(const QString& day, const QString& caption, int index, 
                          int height, qint64 bytes, bool archived = false, const QString& window = {});
 // During a fill: "Loading thumbnails k of N".
 QStringList LoadingTexts(int done, int count);
-// On the thumbnail page after a fill: the day and its number of captures.
-QStringList DayTexts(const QString& day, int count);
+// On the thumbnail page after a fill: the day and its number of captures, and what is damaged in its
+// archive's index when something is (`damage`).
+QStringList DayTexts(const QString& day, int count, const QString& damage = {});
 
 // The capture service's section: its state as it answered at `now`, with the way it reads the screen and
 // the time of its last capture while capturing.
