@@ -17,7 +17,7 @@
 // Tesseract runs with its OpenMP threads limited to one, as in the service. The generated day is written
 // under /tmp and reused by later runs; --year-index DIR keeps the synthetic year there for the next run too,
 // --year-only measures the year alone; --screens-only the screens alone, --screens N and --first K fewer of
-// them, --misses lists what was missed, --languages L reads them in other languages.
+// them, --misses lists what was missed, --no-reference leaves out the command line, --languages L reads them in other languages.
 #include "bench/ocr_screens.h"
 #include "bench/proc_status.h"
 #include "capture/text/capture_indexer.h"
@@ -336,11 +336,13 @@ Options ParseOptions(const QStringList& arguments) {
             o.screens.languages = arguments[++i];
         else if (arguments[i] == QLatin1String("--save") && i + 1 < arguments.size())
             o.screens.save = arguments[++i];
+        else if (arguments[i] == QLatin1String("--no-reference"))
+            o.screens.reference = false;
         else if (arguments[i] == QLatin1String("--misses"))
             o.screens.misses = true;
         else
             throw std::invalid_argument("usage: bench_ocr [--year-index DIR] [--year-only] [--screens-only] "
-                                        "[--screens N] [--first K] [--languages L] [--misses] [--save DIR]");
+                                        "[--screens N] [--first K] [--languages L] [--misses] [--save DIR] [--no-reference]");
     }
     return o;
 }

@@ -200,10 +200,14 @@ int MeasureScreens(const ScreensOptions& options) {
         const auto lines = reader.read(stored, {{0, 0, stored.width(), stored.height()}});
         ours.seconds += CpuSeconds() - t0;
         ours.add(screen, WordsOf(lines), options.misses);
+        if (options.misses)
+            for (const textindex::ReadLine& l : lines)
+                std::fprintf(stderr, "  %s: line at %d,%d-%d,%d: %s\n", qPrintable(screen.name), l.line.box.left,
+                             l.line.box.top, l.line.box.right, l.line.box.bottom, l.line.text.c_str());
         if (foreign && &reader != &recogniser)
             englishOnly.add(screen, WordsOf(recogniser.read(stored, {{0, 0, stored.width(), stored.height()}})),
                             false);
-        if (!tesseract.isEmpty()) {
+        if (!tesseract.isEmpty() && options.reference) {
             const QString png = folder.filePath(QStringLiteral("screen.png"));
             stored.save(png);
             reference.add(screen, CommandLineWords(tesseract, png, &reader == &recogniser ? options.languages
