@@ -86,17 +86,39 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
         const Peak& p = own[std::size_t(cy * cw + cx)];
         return p.share >= 0.6f && std::abs(p.grey - grey) <= 12;
     };
+    auto around = [&](int cx, int cy, int reach, Histogram& n, Histogram& s) {
+        n.fill(0);
+        s.fill(0);
+        for (int y = std::max(0, cy - reach); y <= std::min(ch - 1, cy + reach); ++y)
+            for (int x = std::max(0, cx - reach); x <= std::min(cw - 1, cx + reach); ++x)
+                for (int b = 0; b < kBins; ++b) {
+                    n[std::size_t(b)] += counts[std::size_t(y * cw + x)][std::size_t(b)];
+                    s[std::size_t(b)] += sums[std::size_t(y * cw + x)][std::size_t(b)];
+                }
+    };
     std::vector<Background> background(counts.size());
     for (int cy = 0; cy < ch; ++cy)
         for (int cx = 0; cx < cw; ++cx) {
-            Histogram n{}, s{};
-            for (int y = std::max(0, cy - rule.reach); y <= std::min(ch - 1, cy + rule.reach); ++y)
-                for (int x = std::max(0, cx - rule.reach); x <= std::min(cw - 1, cx + rule.reach); ++x)
-                    for (int b = 0; b < kBins; ++b) {
-                        n[std::size_t(b)] += counts[std::size_t(y * cw + x)][std::size_t(b)];
-                        s[std::size_t(b)] += sums[std::size_t(y * cw + x)][std::size_t(b)];
-                    }
+            Histogram n, s, wide, wideSums;
+            around(cx, cy, rule.reach, n, s);
             float grey = PeakOf(n, s).grey;
+            // Where large bold letters fill half the window, their grey is as common as the background's:
+            // the grey of a window twice as wide decides, when it is common here too.
+            around(cx, cy, 2 * rule.reach, wide, wideSums);
+            const Peak outer = PeakOf(wide, wideSums);
+            if (std::abs(outer.grey - grey) > 24) {
+                const int bin = std::clamp(int(outer.grey) / 8, 0, kBins - 1);
+                std::uint64_t near = 0, nearSum = 0, total = 0;
+                for (int b = 0; b < kBins; ++b) {
+                    total += n[std::size_t(b)];
+                    if (std::abs(b - bin) <= 1) {
+                        near += n[std::size_t(b)];
+                        nearSum += s[std::size_t(b)];
+                    }
+                }
+                if (near * 4 >= total)
+                    grey = float(nearSum) / float(near);
+            }
             // A bar thinner than the window (a status bar, a table's header, a selected line) is a background
             // of its own: a cell of one grey between two more of the same along the row.
             const Peak& mine = own[std::size_t(cy * cw + cx)];
@@ -106,7 +128,7 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
             background[std::size_t(cy * cw + cx)] = {grey, ContrastOf(n, s, grey, rule.minContrast)};
         }
     // Each pixel against its background, which changes smoothly from one cell's middle to the next.
-    std::vector<float> rowGrey(std::size_t(width)), rowContrast(std::size_t(width));
+    const float quiet = float(rule.quiet) / 100.0f;
     for (int y = 0; y < height; ++y) {
         const float fy = std::clamp((float(y) + 0.5f) / float(cell) - 0.5f, 0.0f, float(ch - 1));
         const int y0 = int(fy), y1 = std::min(ch - 1, y0 + 1);
@@ -123,8 +145,8 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
             const float contrast =
                 (a.contrast * (1 - wx) + b.contrast * wx) * (1 - wy) + (c.contrast * (1 - wx) + d.contrast * wx) * wy;
             std::uint8_t& p = at(x, y);
-            const float ink = std::abs(float(p) - grey) * 255.0f / contrast;
-            p = std::uint8_t(255 - std::min(255, int(ink + 0.5f)));
+            const float ink = (std::abs(float(p) - grey) / contrast - quiet) * 255.0f / (1 - quiet);
+            p = std::uint8_t(255 - std::clamp(int(ink + 0.5f), 0, 255));
         }
     }
 }

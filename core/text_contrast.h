@@ -10,8 +10,10 @@ namespace core {
 
 struct InkRule {
     int cell = 16;        // the background is estimated for each cell x cell square of pixels,
-    int reach = 1;        // from the cells this many cells around it each way too
-    int minContrast = 48; // a smaller spread of greys around a cell is grain or shading, not letters
+    int reach = 2;        // from the cells this many cells around it each way too (and twice as many where
+                          // large letters fill that window)
+    int minContrast = 80; // a smaller spread of greys around a cell is grain or shading, not letters
+    int quiet = 15;       // percent of that spread that is left white: the grain of a photograph
 };
 
 // Rewrites `pixels` (grey, `width` x `height`, rows `stride` bytes apart) in place: 255 where a pixel is

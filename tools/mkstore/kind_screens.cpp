@@ -412,13 +412,13 @@ void PhotoPage(Page& pg) {
     Photo(p, pg.rng, QRect(0, 620, 1920, 460), pg.rng.Range(200, 235));
     const QStringList onDark{QStringLiteral("light on dark"), QStringLiteral("picture")};
     const QStringList onLight{QStringLiteral("dark on light"), QStringLiteral("picture")};
+    const QRect card(1920 * 60 / 100, pg.at(60), 1920 * 36 / 100, 600 - 2 * pg.at(60));
     int y = pg.at(50);
-    y += pg.text(QRect(pg.at(70), y, 1700, 300), pg.proportional(pg.rng.Range(44, 60), true),
+    y += pg.text(QRect(pg.at(70), y, card.left() - pg.at(100), 300), pg.proportional(pg.rng.Range(44, 60), true),
                  QColor(0xff, 0xff, 0xff), With(onDark, "heading"), English(0), 1, 4);
     y += pg.at(16);
     pg.text(QRect(pg.at(70), y, 1920 * 50 / 100, 600 - y), pg.proportional(20, pg.rng.Chance(50)),
             QColor(0xf5, 0xf5, 0xf5), With(onDark, "body"), English(6), 3);
-    const QRect card(1920 * 60 / 100, pg.at(60), 1920 * 36 / 100, 600 - 2 * pg.at(60));
     p.fillRect(card, QColor(0, 0, 0, 120));
     pg.text(card.adjusted(pg.at(16), pg.at(16), -pg.at(16), -pg.at(16)), pg.proportional(15),
             QColor(0xee, 0xee, 0xee), With(onDark, "body"), English(8));
