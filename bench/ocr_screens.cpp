@@ -238,7 +238,7 @@ int MeasureScreens(const ScreensOptions& options) {
         std::printf("  processor time per 1080p capture: %.2f s against %.2f s: %.2fx  [target <= 1.0x]\n",
                     ours.seconds / ours.screens, reference.seconds / reference.screens,
                     ours.seconds / std::max(1e-9, reference.seconds));
-    } else {
+    } else if (options.reference) {
         std::printf("  (no tesseract command line installed: package tesseract-ocr)\n");
     }
     if (englishOnly.screens > 0) {

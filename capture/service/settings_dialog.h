@@ -3,6 +3,7 @@
 // start at login check box, text recognition's pause switch and languages, and the windows never captured.
 // Its controls carry object names, so tests find them with findChild.
 #include "capture/service/capture_settings.h"
+#include "capture/text/reading_languages.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -56,6 +57,7 @@ private:
     QCheckBox* startAtLogin_;
     QCheckBox* recognitionPaused_;
     QListWidget* languages_;
+    QLabel* languagesNote_; // what is read, and which package adds a language
     QLineEdit* excludeWindows_;
     QLabel* exclusionsUnavailable_;
     QPushButton* turnOn_;
@@ -67,6 +69,7 @@ private:
     QLabel* warning_;
     QLabel* ways_;
     QStringList missingLanguages_;
+    LocaleReading locale_; // the locale's languages when the values were set
 };
 
 } // namespace capture
