@@ -10,6 +10,7 @@ namespace core {
 namespace {
 
 constexpr int kBins = 32; // greys counted 8 to a bin
+constexpr float kSameGrey = 12; // greys this close to a background are that background, with JPEG's noise
 using Histogram = std::array<std::uint32_t, kBins>;
 
 // The background of a neighbourhood and how far its farthest greys are from it.
@@ -145,6 +146,14 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
             const float contrast =
                 (a.contrast * (1 - wx) + b.contrast * wx) * (1 - wy) + (c.contrast * (1 - wx) + d.contrast * wx) * wy;
             std::uint8_t& p = at(x, y);
+            // At the edge of a window or a bar the background changes at once, not smoothly: a pixel of
+            // either side's grey is background.
+            const float g = float(p);
+            if (std::min({std::abs(g - a.grey), std::abs(g - b.grey), std::abs(g - c.grey), std::abs(g - d.grey)}) <
+                kSameGrey) {
+                p = 255;
+                continue;
+            }
             const float ink = (std::abs(float(p) - grey) / contrast - quiet) * 255.0f / (1 - quiet);
             p = std::uint8_t(255 - std::clamp(int(ink + 0.5f), 0, 255));
         }

@@ -86,6 +86,14 @@ TEST(InkOnWhite, ABarThinnerThanTheNeighbourhoodIsABackgroundOfItsOwn) {
     EXPECT_GT(p.at(150, 110), 200); // the bar itself is background
 }
 
+TEST(InkOnWhite, TheEdgeOfAWindowLeavesNoBand) {
+    // A light window on a blue-grey desktop, its edge between two cells' middles.
+    Picture p(160, 64, [](int x, int) { return x < 75 ? 90 : 245; });
+    p.toInk();
+    for (int x = 60; x < 90; ++x)
+        EXPECT_GT(p.at(x, 30), 230) << x;
+}
+
 TEST(UnreadInk, PlacesWithTextThatNothingReadCovers) {
     const Rect word{20, 20, 60, 30}, other{70, 20, 100, 30}, far{150, 20, 180, 30};
     struct Case {
@@ -99,11 +107,12 @@ TEST(UnreadInk, PlacesWithTextThatNothingReadCovers) {
         {"only the word not read", {word, far}, {{18, 18, 62, 32}}, {{142, 12, 185, 38}}},
         {"a rule", {{0, 50, 200, 51}}, {}, {}},
         {"a solid block", {{20, 40, 60, 58}}, {}, {}},
+        {"the frame of a window", {{0, 0, 200, 1}, {0, 59, 200, 60}, {0, 0, 1, 60}, {199, 0, 200, 60}}, {}, {}},
     };
     for (const Case& c : cases) {
         Picture p(200, 60, [&](int x, int y) {
             for (const Rect& r : c.ink)
-                if (r.height() <= 1 || r.height() > 12 ? x >= r.left && x < r.right && y >= r.top && y < r.bottom
+                if (r.height() <= 1 || r.width() <= 1 || r.height() > 12 ? x >= r.left && x < r.right && y >= r.top && y < r.bottom
                                                         : Stroke(r, x, y))
                     return 0;
             return 255;
