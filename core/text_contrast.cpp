@@ -130,6 +130,10 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
         }
     // Each pixel against its background, which changes smoothly from one cell's middle to the next.
     const float quiet = float(rule.quiet) / 100.0f;
+    std::vector<std::uint32_t> pixelsIn(counts.size(), 0);
+    for (std::size_t c = 0; c < counts.size(); ++c)
+        for (std::uint32_t n : counts[c])
+            pixelsIn[c] += n;
     for (int y = 0; y < height; ++y) {
         const float fy = std::clamp((float(y) + 0.5f) / float(cell) - 0.5f, 0.0f, float(ch - 1));
         const int y0 = int(fy), y1 = std::min(ch - 1, y0 + 1);
@@ -147,10 +151,20 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
                 (a.contrast * (1 - wx) + b.contrast * wx) * (1 - wy) + (c.contrast * (1 - wx) + d.contrast * wx) * wy;
             std::uint8_t& p = at(x, y);
             // At the edge of a window or a bar the background changes at once, not smoothly: a pixel of
-            // either side's grey is background.
+            // either side's grey is background, where that grey covers much of the pixel's own cell (light
+            // letters just below a light bar are not a part of the bar).
             const float g = float(p);
-            if (std::min({std::abs(g - a.grey), std::abs(g - b.grey), std::abs(g - c.grey), std::abs(g - d.grey)}) <
-                kSameGrey) {
+            const std::size_t mine = std::size_t(y / cell * cw + x / cell);
+            auto sideOf = [&](const Background& side) {
+                if (std::abs(g - side.grey) >= kSameGrey)
+                    return false;
+                const int bin = std::clamp(int(side.grey) / 8, 0, kBins - 1);
+                std::uint32_t near = 0;
+                for (int k = std::max(0, bin - 1); k <= std::min(kBins - 1, bin + 1); ++k)
+                    near += counts[mine][std::size_t(k)];
+                return near * 4 >= pixelsIn[mine];
+            };
+            if (sideOf(a) || sideOf(b) || sideOf(c) || sideOf(d)) {
                 p = 255;
                 continue;
             }

@@ -92,6 +92,14 @@ TEST(InkOnWhite, TheEdgeOfAWindowLeavesNoBand) {
     p.toInk();
     for (int x = 60; x < 90; ++x)
         EXPECT_GT(p.at(x, 30), 230) << x;
+
+    // Light letters just under a title bar of nearly their grey, in a dark terminal, stay letters.
+    const Rect words{20, 22, 100, 32};
+    Picture q(160, 96, [&](int x, int y) { return y < 20 ? 212 : Stroke(words, x, y) ? 224 : 30; });
+    q.toInk();
+    EXPECT_LT(q.at(20, 27), 100);
+    EXPECT_LT(q.at(95, 27), 100);
+    EXPECT_GT(q.at(80, 10), 230); // the bar
 }
 
 TEST(UnreadInk, PlacesWithTextThatNothingReadCovers) {
