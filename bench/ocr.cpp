@@ -12,16 +12,20 @@
 //     Zipf's law from 50,000 and numbers): median and 95th percentile of searches as the viewer makes them
 //     (newest 200 hits) for common and rare words, two words, inner parts of words, misspelled words, and
 //     the first letters as typed, against reading the lines on one capture.
+//  6. Screens of every kind (bench/ocr_screens.cpp): the words found and precision by kind of screen, and
+//     processor time per 1080p capture against Debian's tesseract command line.
 // Tesseract runs with its OpenMP threads limited to one, as in the service. The generated day is written
 // under /tmp and reused by later runs; --year-index DIR keeps the synthetic year there for the next run too,
-// --year-only measures the year alone.
+// --year-only measures the year alone; --screens-only the screens alone, --screens N and --first K fewer of
+// them, --misses lists what was missed, --no-reference leaves out the command line, --languages L reads them in other languages.
+#include "bench/ocr_screens.h"
 #include "bench/proc_status.h"
 #include "capture/text/capture_indexer.h"
 #include "capture/text/openmp_limit.h"
 #include "platform/pictures/jpeg_image.h"
 #include "platform/index/text_index.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -318,7 +322,8 @@ std::vector<Query> YearQueries(const Vocabulary& vocabulary) {
 
 struct Options {
     QString yearIndex; // a folder whose year index is kept between runs
-    bool yearOnly = false;
+    bool yearOnly = false, screensOnly = false;
+    ScreensOptions screens;
 };
 
 Options ParseOptions(const QStringList& arguments) {
@@ -328,8 +333,23 @@ Options ParseOptions(const QStringList& arguments) {
             o.yearIndex = arguments[++i];
         else if (arguments[i] == QLatin1String("--year-only"))
             o.yearOnly = true;
+        else if (arguments[i] == QLatin1String("--screens-only"))
+            o.screensOnly = true;
+        else if (arguments[i] == QLatin1String("--screens") && i + 1 < arguments.size())
+            o.screens.count = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--first") && i + 1 < arguments.size())
+            o.screens.first = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--languages") && i + 1 < arguments.size())
+            o.screens.languages = arguments[++i];
+        else if (arguments[i] == QLatin1String("--save") && i + 1 < arguments.size())
+            o.screens.save = arguments[++i];
+        else if (arguments[i] == QLatin1String("--no-reference"))
+            o.screens.reference = false;
+        else if (arguments[i] == QLatin1String("--misses"))
+            o.screens.misses = true;
         else
-            throw std::invalid_argument("usage: bench_ocr [--year-index DIR] [--year-only]");
+            throw std::invalid_argument("usage: bench_ocr [--year-index DIR] [--year-only] [--screens-only] "
+                                        "[--screens N] [--first K] [--languages L] [--misses] [--save DIR] [--no-reference]");
     }
     return o;
 }
@@ -469,7 +489,10 @@ int MeasureYear(const Options& options) {
 
 int main(int argc, char* argv[]) {
     capture::LimitOpenMpThreads(argv);
-    QCoreApplication app(argc, argv);
+    // The screens are drawn with fonts, which needs a platform; none is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     Options options;
     try {
         options = ParseOptions(app.arguments());
@@ -477,8 +500,13 @@ int main(int argc, char* argv[]) {
         std::fprintf(stderr, "%s\n", e.what());
         return 2;
     }
-    if (!options.yearOnly)
+    if (options.screensOnly)
+        return MeasureScreens(options.screens);
+    if (!options.yearOnly) {
         if (const int status = MeasureDay(); status != 0)
             return status;
+        if (const int status = MeasureScreens(options.screens); status != 0)
+            return status;
+    }
     return MeasureYear(options);
 }

@@ -1,5 +1,6 @@
 #include "capture/service/settings_dialog.h"
 
+#include "capture/text/reading_languages.h"
 #include "capture/text/text_recogniser.h"
 #include "capture/privacy/window_exclusion.h"
 
@@ -36,6 +37,20 @@ QLabel* wrappedLabel(const char* name) {
     return label;
 }
 
+// What the list of languages reads, and which package adds a language that is not installed.
+QString LanguagesNote(const LocaleReading& locale, bool followsLocale) {
+    QString note = followsLocale ? CaptureSettingsDialog::tr("Reads the languages of your locale: %1.")
+                                       .arg(locale.languages.join(QStringLiteral(", ")))
+                                 : CaptureSettingsDialog::tr("Reads the languages checked above.");
+    for (const QString& missing : locale.missing)
+        note += QLatin1Char(' ') + CaptureSettingsDialog::tr("Your locale's %1 needs the package %2.")
+                                       .arg(missing, LanguagePackage(missing));
+    note += QLatin1Char(' ') +
+            CaptureSettingsDialog::tr("Another language comes with its Debian package, e.g. %1 for French.")
+                .arg(LanguagePackage(QStringLiteral("fra")));
+    return note;
+}
+
 } // namespace
 
 CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
@@ -49,6 +64,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
           spinBox("archiveAfterDays", 0, CaptureSettings::MaxArchiveAfterDays, tr(" days"), tr("never"))),
       startAtLogin_(new QCheckBox(tr("Start at login"))),
       recognitionPaused_(new QCheckBox(tr("Pause text recognition"))), languages_(new QListWidget),
+      languagesNote_(wrappedLabel("languagesNote")),
       excludeWindows_(new QLineEdit), exclusionsUnavailable_(wrappedLabel("exclusionsUnavailable")),
       turnOn_(new QPushButton),
       storeNotice_(wrappedLabel("storeNotice")), store_(wrappedLabel("storeFolder")),
@@ -91,6 +107,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
     form->addRow(QString(), startAtLogin_);
     form->addRow(QString(), recognitionPaused_);
     form->addRow(tr("Text languages"), languages_);
+    form->addRow(QString(), languagesNote_);
     form->addRow(tr("Never capture windows\nwhose class or title holds"), exclusionRow());
     form->addRow(QString(), exclusionsUnavailable_);
     form->addRow(QString(), turnOn_);
@@ -162,7 +179,11 @@ void CaptureSettingsDialog::setValues(const CaptureSettings& values, bool startA
     startAtLogin_->setChecked(startAtLogin);
     recognitionPaused_->setChecked(c.recognitionPaused);
     excludeWindows_->setText(c.excludeWindows);
-    const QStringList chosen = c.languages.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    // No choice of one's own reads the locale's languages: those are shown checked.
+    locale_ = LocaleLanguages();
+    const QStringList chosen =
+        c.languages.isEmpty() ? locale_.languages : c.languages.split(QLatin1Char('+'), Qt::SkipEmptyParts);
+    languagesNote_->setText(LanguagesNote(locale_, c.languages.isEmpty()));
     for (int i = 0; i < languages_->count(); ++i) {
         QListWidgetItem* item = languages_->item(i);
         item->setCheckState(chosen.contains(item->text()) ? Qt::Checked : Qt::Unchecked);
@@ -189,7 +210,11 @@ CaptureSettings CaptureSettingsDialog::values() const {
     for (int i = 0; i < languages_->count(); ++i)
         if (languages_->item(i)->checkState() == Qt::Checked)
             chosen << languages_->item(i)->text();
-    c.languages = chosen.join(QLatin1Char('+'));
+    // The locale's languages as they are stay the locale's: they follow it when it changes.
+    QStringList sorted = chosen, locale = locale_.languages;
+    sorted.sort();
+    locale.sort();
+    c.languages = sorted == locale ? QString() : chosen.join(QLatin1Char('+'));
     return c.clamped();
 }
 

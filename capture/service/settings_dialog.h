@@ -3,6 +3,7 @@
 // store's budget with the room it takes, the start at login check box, text recognition's pause switch and languages, and the windows never captured.
 // Its controls carry object names, so tests find them with findChild.
 #include "capture/service/capture_settings.h"
+#include "capture/text/reading_languages.h"
 
 #include <QDialog>
 #include <QStringList>
@@ -61,6 +62,7 @@ private:
     QCheckBox* startAtLogin_;
     QCheckBox* recognitionPaused_;
     QListWidget* languages_;
+    QLabel* languagesNote_; // what is read, and which package adds a language
     QLineEdit* excludeWindows_;
     QLabel* exclusionsUnavailable_;
     QPushButton* turnOn_;
@@ -73,6 +75,7 @@ private:
     QLabel* warning_;
     QLabel* ways_;
     QStringList missingLanguages_;
+    LocaleReading locale_; // the locale's languages when the values were set
 };
 
 } // namespace capture

@@ -25,8 +25,10 @@ public:
     QString problem() const { return problem_; }
 
     // The lines of text in `areas` of `picture` (any format; read in grey), in picture coordinates, each
-    // with its words' edges. Words read with little confidence are left out. Setting `*stop` ends the
-    // reading early, with what was read so far.
+    // with its words' edges. Each area is turned into dark ink on white first, whatever its text stands on
+    // (InkOnWhite), and the places in it that hold ink but where Tesseract's layout read nothing are read
+    // again on their own. Words read with little confidence are left out. Setting `*stop` ends the reading
+    // early, with what was read so far.
     std::vector<textindex::ReadLine> read(const QImage& picture, const std::vector<core::Rect>& areas,
                                           const std::atomic<bool>* stop = nullptr);
 

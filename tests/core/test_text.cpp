@@ -63,18 +63,6 @@ TEST(ChangedRegions, NoEarlierPictureOrAnotherSizeIsAllNew) {
     EXPECT_TRUE(core::ChangedRegions(a.view(), a.view(), 0, 0).empty());
 }
 
-TEST(DarkTextOnLight, DarkBlocksAreInvertedLightOnesKept) {
-    // Two 2 x 2 blocks: light text on dark, then dark text on light.
-    std::vector<std::uint8_t> pixels = {20, 200, 230, 10, //
-                                        30, 40,  250, 240};
-    core::DarkTextOnLight(pixels.data(), 4, 2, 4, 2);
-    EXPECT_EQ(pixels, (std::vector<std::uint8_t>{235, 55, 230, 10, 225, 215, 250, 240}));
-    // A partial block at the edge counts its own pixels only.
-    std::vector<std::uint8_t> edge = {250, 250, 0};
-    core::DarkTextOnLight(edge.data(), 3, 1, 3, 2);
-    EXPECT_EQ(edge, (std::vector<std::uint8_t>{250, 250, 255}));
-}
-
 TEST(GrowOverLines, ALineTouchedInPartIsReadWhole) {
     struct Case {
         const char* what;

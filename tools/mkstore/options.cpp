@@ -121,6 +121,10 @@ Options ParseOptions(const QCoreApplication& app) {
               "Draw screens of real words (DejaVu fonts, desktop sizes) that change a few lines from one "
               "capture to the next, and list the words drawn on each capture in FILE: path TAB words.",
               "FILE"),
+        {QStringLiteral("kinds"),
+         QStringLiteral("With --text: screens of every kind instead (articles, tables, dark editors, text on "
+                        "gradients and photographs, French and German; DejaVu, Liberation and Noto fonts at "
+                        "scales 1 to 2), capture n of a day showing the n-th, at 1920x1080.")},
         Value("windows",
               "Record the window in front at each capture in the store's text index, from FILE: one window "
               "a line, application TAB title TAB number of captures; each day goes through them in turn.",
@@ -147,6 +151,9 @@ Options ParseOptions(const QCoreApplication& app) {
     s.wordsFile = QFile::encodeName(p.value(QStringLiteral("text"))).toStdString();
     if (!s.wordsFile.empty() && (o.mode != Mode::Store || s.zeroBytes))
         Bad(QStringLiteral("--text is for the ordinary store only"));
+    s.kinds = p.isSet(QStringLiteral("kinds"));
+    if (s.kinds && s.wordsFile.empty())
+        Bad(QStringLiteral("--kinds goes with --text"));
     s.windowsFile = QFile::encodeName(p.value(QStringLiteral("windows"))).toStdString();
     if (!s.windowsFile.empty() && o.mode != Mode::Store)
         Bad(QStringLiteral("--windows is for the ordinary store only"));

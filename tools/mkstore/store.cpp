@@ -4,6 +4,7 @@
 #include "platform/store/shortdate.h"
 #include "platform/index/text_index.h"
 #include "tools/mkstore/screen.h"
+#include "tools/mkstore/kind_screens.h"
 #include "tools/mkstore/text_screen.h"
 
 #include "tools/mkstore/rng.h"
@@ -77,23 +78,37 @@ void WriteEmptyDays(const std::vector<Path>& folders, const std::vector<int>& ti
 StoreTotals WriteTextDays(const StoreRequest& request, const std::vector<Path>& folders,
                           const std::vector<int>& times) {
     LoadTextFonts();
+    if (request.kinds)
+        LoadKindFonts();
     std::vector<std::vector<std::string>> listed(folders.size());
     std::atomic<long long> bytes{0};
     RunEverywhere(folders.size(), [&](std::size_t d) {
         const QDate date = request.today.addDays(-qint64(d));
         TextDay day(Rng::Mixed({request.look.seed, std::uint64_t(date.toJulianDay())}).Next(),
                     request.look.width, request.look.height);
-        for (int t : times) {
-            const TextScreen& screen = day.next();
+        for (std::size_t k = 0; k < times.size(); ++k) {
+            const int t = times[k];
+            QImage picture;
+            QStringList words;
+            if (request.kinds) {
+                const KindScreen screen = PaintKindScreen(int(k));
+                picture = screen.picture;
+                for (const DrawnBlock& b : screen.blocks)
+                    words += b.words;
+            } else {
+                const TextScreen& screen = day.next();
+                picture = PaintTextScreen(screen);
+                words = WordsOn(screen);
+            }
             jpegwrite::Options options;
             options.quality = request.look.quality;
-            const QByteArray jpeg = jpegwrite::Encode(PaintTextScreen(screen), options);
+            const QByteArray jpeg = jpegwrite::Encode(picture, options);
             if (jpeg.isEmpty())
                 throw std::runtime_error("cannot encode a capture");
             WriteWhole(Join(folders[d], CaptureName(t)), jpeg.constData(), size_t(jpeg.size()));
             bytes += jpeg.size();
             listed[d].push_back((ShortDateString(date) + QLatin1Char('/')).toStdString() + CaptureName(t) +
-                                '\t' + WordsOn(screen).join(QLatin1Char(' ')).toStdString() + '\n');
+                                '\t' + words.join(QLatin1Char(' ')).toStdString() + '\n');
         }
     });
     std::string all;

@@ -30,6 +30,9 @@ struct StoreRequest {
     // When set, the captures are screens of real words (see text_screen.h) and this file lists the words
     // drawn on each: one line a capture, its path in the store TAB its words separated by spaces.
     Path wordsFile;
+    // With wordsFile: screens of every kind instead (see kind_screens.h), capture n of a day showing screen
+    // n, at 1920 x 1080.
+    bool kinds = false;
     // When set, the application and title of the window in front at each capture are written into the
     // store's text index from this file: one window a line, application TAB title TAB number of captures.
     // Each day's captures go through the windows in turn, the first so many in the first window, and so
