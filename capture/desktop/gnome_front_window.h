@@ -3,7 +3,8 @@
 // a small Shell extension (packaging/gnome-shell-extension) that the person turns on once. It serves the
 // focused window's app id and title on the Shell's own bus name (Get) and signals each change (Changed);
 // the reader asks once, then keeps what the signals say. Until the extension answers, the reader says
-// why nothing is known and offers to turn the extension on (`gnome-extensions enable`).
+// why nothing is known, by what the shell says of the extension (gnome_extension_state.h), and offers to
+// turn it on when the shell knows it (as `gnome-extensions enable` does).
 #include "capture/desktop/front_window.h"
 
 #include <QObject>
