@@ -261,7 +261,9 @@ void PortalScreenshot::requestEnded(Outcome outcome) {
         refused_ = false;
         break;
     case Outcome::CannotCapture: // tried again at the next picture: nothing for the person to allow
+        answered_ = true;            // the portal answers at once, without a question
         refused_ = false;
+        unanswered_ = false;
         break;
     case Outcome::Other:
         break;

@@ -11,7 +11,9 @@
 #   exclude_windows.sh gnome QNVIEW_CAPTURE TEXT_WINDOW under tests/support/gnome_session.sh with the GNOME
 #                                                       Shell extension turned on (GNOME_SESSION_EXTENSION)
 # sway and GNOME say which window is in front by themselves (swaymsg; GNOME through the extension's own
-# answer); on KDE a new window is taken to come to the front.
+# answer); on KDE a new window is taken to come to the front. A KWin that cannot take screenshots (without
+# OpenGL: no org.kde.KWin.ScreenShot2) stores nothing: there the service's screenshot requests (read off the
+# session bus) tell whether it would capture, and what it says is checked instead of what it stored.
 set -eu
 
 way=$1
@@ -112,16 +114,27 @@ until [ "$(captures)" -gt 0 ]; do
     [ "$i" -lt 60 ] || fail "no capture with another window in front"
     sleep 0.5
 done
-grep -q "Capturing again" "$work/log" || fail "the end of the exclusion is not logged"
-# The window goes into the index beside the capture, on the recognition thread.
-i=0
-until "$capture" --store "$store" --search "Plain Editor" >"$work/found" 2>&1 &&
-    grep -q "	title	Plain Editor\$" "$work/found"; do
-    i=$((i + 1))
-    [ "$i" -lt 40 ] || fail "the capture's window title is not found: $(cat "$work/found")"
-    sleep 0.5
-done
-"$capture" --store "$store" --search "Secret" >"$work/found" 2>&1 && fail "an excluded window is in the index"
+if [ "$shots" -eq 1 ]; then
+    grep -q "Capturing again" "$work/log" || fail "the end of the exclusion is not logged"
+    # The window goes into the index beside the capture, on the recognition thread.
+    i=0
+    until "$capture" --store "$store" --search "Plain Editor" >"$work/found" 2>&1 &&
+        grep -q "	title	Plain Editor\$" "$work/found"; do
+        i=$((i + 1))
+        [ "$i" -lt 40 ] || fail "the capture's window title is not found: $(cat "$work/found")"
+        sleep 0.5
+    done
+    "$capture" --store "$store" --search "Secret" >"$work/found" 2>&1 && fail "an excluded window is in the index"
+else
+    i=0
+    until grep -q 'KDE Plasma cannot take screenshots on this machine' "$work/log"; do
+        i=$((i + 1))
+        [ "$i" -lt 20 ] || fail "the service did not say that the compositor cannot take screenshots"
+        sleep 0.5
+    done
+    echo "kde: no screenshots on this compositor; the service asked for one with \"Plain Editor\" in front" \
+        "and said so (no capture to look up in the index)"
+fi
 
 echo "Incognito - Browser" >&3
 i=0
@@ -130,6 +143,12 @@ until grep -q 'Not captured: the window in front matches "Incognito"' "$work/log
     [ "$i" -lt 60 ] || fail "a window retitled to hold an excluded word is still captured"
     sleep 0.5
 done
+if [ "$shots" -eq 0 ]; then
+    sleep 1 # a request already under way
+    asked=$(captures)
+    sleep 11
+    [ "$(captures)" -eq "$asked" ] || fail "screenshots asked for with an excluded window in front"
+fi
 if [ "$way" = kde ]; then
     kill "$service_pid"
     wait "$service_pid" || fail "the service did not end cleanly"
