@@ -70,7 +70,8 @@ command -v "$needed" >/dev/null ||
 # The desktop's major version: GNOME Shell 43 or 48, KWin 5 or 6.
 case "$desktop" in
 gnome) major=$(gnome-shell --version 2>/dev/null | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p') ;;
-kde) major=$(env -i PATH=/usr/bin:/bin kwin_wayland --version 2>/dev/null | sed -n 's/^kwin[^ ]* \([0-9]*\).*/\1/p') ;;
+# (kwin_wayland itself may not run here: see its file capability below)
+kde) major=$(dpkg-query -W -f='${Version}' kwin-wayland 2>/dev/null | sed -n 's/^\([0-9]*:\)\{0,1\}\([0-9]*\)\..*/\2/p') ;;
 esac
 [ -n "$major" ] || { echo "desktop_session: the version of $needed is not known" >&2; exit 1; }
 plasma_pieces=${QNVIEW_PLASMA_PIECES:-/usr/local/share/qnview-tests/plasma}
