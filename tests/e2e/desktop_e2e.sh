@@ -75,7 +75,8 @@ if [ "$shots" -eq 1 ]; then
     say "portal wall time, 5 calls in a row: $portal_times s"
     no_portal_files
 else
-    say "the compositor offers no screenshots (no org.kde.KWin.ScreenShot2: $(ls /dev/dri 2>&1 | head -n 1))"
+    dri=$(ls /dev/dri 2>/dev/null | tr '\n' ' ')
+    say "the compositor offers no screenshots (no org.kde.KWin.ScreenShot2; /dev/dri: ${dri:-none})"
 fi
 
 # 2. The service, every 5 s, paused after a minute without input.

@@ -52,9 +52,23 @@ printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\nexcludeWindows=Inc
     >"$XDG_CONFIG_HOME/Korvex/qnview-capture.conf"
 store="$work/store"
 opened=""
+shots=1
+if [ "$way" = kde ] && ! gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.kde.KWin.ScreenShot2 | grep -q true; then
+    shots=0
+    dbus-monitor --session "type='method_call',interface='org.freedesktop.portal.Screenshot',member='Screenshot'" \
+        >"$work/requests.log" 2>&1 &
+    pids="$pids $!"
+    sleep 1
+fi
 
+# The captures stored so far; without screenshots, the service's requests for one.
 captures() {
-    find "$store" -name '*.jpg' 2>/dev/null | wc -l
+    if [ "$shots" -eq 1 ]; then
+        find "$store" -name '*.jpg' 2>/dev/null | wc -l
+    else
+        grep -c 'interface=org.freedesktop.portal.Screenshot; member=Screenshot$' "$work/requests.log" || true
+    fi
 }
 
 # The title of the window in front, as the desktop's own tools tell it.
