@@ -8,7 +8,7 @@ namespace capture {
 namespace {
 
 const QString ShellService = QStringLiteral("org.gnome.Shell");
-const QString ExtensionsPath = QStringLiteral("/org/gnome/Shell/Extensions");
+const QString ExtensionsPath = QStringLiteral("/org/gnome/Shell");
 const QString ExtensionsInterface = QStringLiteral("org.gnome.Shell.Extensions");
 
 QDBusMessage Call(const QDBusConnection& bus, const QString& method, const QString& uuid, int milliseconds) {

@@ -156,7 +156,7 @@ if [ "$shots" -eq 1 ]; then
 fi
 wait_answered 10 "the request after the late answer was not answered"
 no_portal_files
-say "1: capturing again ($(requests) requests, $(answers) answers)"
+say "1: asking again ($(requests) requests, $(answers) answers)"
 
 # 2. The service ended while a request is out: it waits for the answer and removes its file.
 pause_between_requests
