@@ -7,11 +7,24 @@
 //   GNOME Shell    the package's Shell extension, once the person has turned it on, over D-Bus;
 //   otherwise      nothing: the reader says why.
 // The Wayland ways are told of every change and keep the latest window; asking costs nothing there.
+// Every way reads a title whole, up to MaxTitleBytes; a longer one, or a window no longer told after it
+// was, makes the window in front unknown, which keeps the screen out of the log while exclusions are set.
 #include <QString>
 #include <QStringList>
 #include <memory>
 
 namespace capture {
+
+// The longest title, in bytes of UTF-8, that any way of reading the window in front takes in. Titles are
+// read whole up to it; a window whose title is longer is not known, rather than known by a cut title that
+// might have lost the very word that keeps it out of the log.
+inline constexpr qsizetype MaxTitleBytes = 64 * 1024;
+
+// Why the window in front is unknown: the status says "Not capturing: " and this.
+inline constexpr const char* TitleTooLongText = "the window in front has a title too long to read whole";
+inline constexpr const char* DesktopRestartedText = "the window in front is not known since the desktop restarted";
+inline constexpr const char* ExtensionStoppedText =
+    "the window in front is not known since QnView's GNOME Shell extension stopped";
 
 // What a capture records of the window in front.
 struct FrontWindow {
@@ -19,12 +32,22 @@ struct FrontWindow {
     QString title; // the window's title
     // Every name the window goes by besides its title (X11's WM_CLASS instance and class), for exclusions.
     QStringList names;
+    // Why the window in front is not known although the desktop has told it before or is telling it now
+    // (TitleTooLongText, DesktopRestartedText, ExtensionStoppedText); empty while it is known. With exclusions set, nothing is
+    // captured while it holds.
+    QString unknown = {};
 
     bool empty() const { return app.isEmpty() && title.isEmpty() && names.isEmpty(); }
     // The texts an excluded word is looked for in: the names, the application and the title.
     QStringList texts() const;
     friend bool operator==(const FrontWindow&, const FrontWindow&) = default;
 };
+
+// The window a desktop reported: unknown (TitleTooLongText, nothing of it kept) when the title or one of
+// the names is longer than MaxTitleBytes.
+FrontWindow ReportedWindow(const QString& app, const QString& title, const QStringList& names = {});
+// The window in front once the desktop stopped telling it, `why` (DesktopRestartedText, ...).
+FrontWindow UnknownWindow(const char* why);
 
 class FrontWindowReader {
 public:

@@ -3,8 +3,10 @@
 #include "capture/desktop/gnome_extension_state.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
+#include <QDBusServiceWatcher>
 
 namespace capture {
 
@@ -27,15 +29,25 @@ ExtensionState AskState() {
 
 } // namespace
 
+// The name first: the extension tells only its owner, and may tell it as soon as it is taken. Signals
+// of other senders than the Shell's connection are not taken.
 GnomeFrontWindow::GnomeFrontWindow() {
-    QDBusConnection::sessionBus().connect(QLatin1String(Service), QLatin1String(ObjectPath),
-                                          QLatin1String(Interface), QStringLiteral("Changed"), this,
-                                          SLOT(changed(QString, QString)));
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    named_ = bus.interface() && bus.interface()->registerService(QLatin1String(CaptureService),
+                                                                  QDBusConnectionInterface::DontQueueService,
+                                                                  QDBusConnectionInterface::DontAllowReplacement)
+                                        .value() == QDBusConnectionInterface::ServiceRegistered;
+    bus.connect(QLatin1String(Service), QLatin1String(ObjectPath), QLatin1String(Interface),
+                QStringLiteral("Changed"), this, SLOT(changed(QString, QString)));
+    bus.connect(QLatin1String(Service), QLatin1String(ObjectPath), QLatin1String(Interface),
+                QStringLiteral("Stopped"), this, SLOT(stopped()));
+    shell_ = new QDBusServiceWatcher(QLatin1String(Service), bus, QDBusServiceWatcher::WatchForOwnerChange, this);
+    connect(shell_, &QDBusServiceWatcher::serviceOwnerChanged, this, [this] { lost(DesktopRestartedText); });
     ask();
 }
 
-// One question at a time; asked again at each capture until the extension has answered once, so that an
-// extension turned on while the service runs is found.
+// One question at a time; asked again at each capture while the extension is not telling, so that an
+// extension turned on (again) while the service runs is found.
 void GnomeFrontWindow::ask() {
     if (asking_)
         return;
@@ -49,16 +61,30 @@ void GnomeFrontWindow::ask() {
         const QDBusPendingReply<QString, QString> reply = *call;
         if (reply.isValid())
             changed(reply.argumentAt<0>(), reply.argumentAt<1>());
+        else
+            lost(ExtensionStoppedText);
     });
 }
 
 void GnomeFrontWindow::changed(const QString& app, const QString& title) {
     heard_ = true;
-    front_ = FrontWindow{app, title, {}};
+    live_ = true;
+    front_ = ReportedWindow(app, title);
+}
+
+void GnomeFrontWindow::stopped() {
+    lost(ExtensionStoppedText);
+}
+
+// What the extension told no longer holds: the window in front is unknown once it was known.
+void GnomeFrontWindow::lost(const char* why) {
+    live_ = false;
+    if (heard_)
+        front_ = UnknownWindow(why);
 }
 
 FrontWindow GnomeFrontWindow::current() {
-    if (!heard_)
+    if (!live_)
         ask();
     return front_;
 }
@@ -66,6 +92,11 @@ FrontWindow GnomeFrontWindow::current() {
 // Asked of the shell each time (the settings window asks when it opens): the person may have logged in
 // again, or turned the extension on elsewhere.
 QString GnomeFrontWindow::unavailable() const {
+    if (!named_)
+        return QStringLiteral("Windows cannot be kept out of the log and captures do not record their "
+                              "application: another program holds the bus name %1, to which QnView's GNOME "
+                              "Shell extension tells the window in front.")
+            .arg(QLatin1String(CaptureService));
     if (heard_)
         return {};
     switch (AskState()) {

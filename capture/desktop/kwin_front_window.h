@@ -4,11 +4,16 @@
 // into a private temporary file and has KWin load and start it through org.kde.KWin /Scripting; the
 // script calls back over D-Bus whenever the active window or its caption changes, and the reader keeps
 // the latest. The script is unloaded when the reader goes. Works with KWin 5.27 and KWin 6.
+// The reader follows KWin's bus name: when KWin goes (it restarted, or crashed), the window in front is
+// unknown until a KWin that takes over the name has run the script again, which the reader has it do.
 #include "capture/desktop/front_window.h"
 
 #include <QDBusContext>
 #include <QObject>
 #include <QTemporaryFile>
+#include <QTimer>
+
+class QDBusServiceWatcher;
 
 namespace capture {
 
@@ -39,11 +44,17 @@ public slots:
     Q_SCRIPTABLE void Changed(const QString& resourceClass, const QString& caption);
 
 private:
+    bool writeScript();
     bool load();
     void unload();
+    void kwinChanged(const QString& newOwner);
+    void loadIntoNewKWin();
 
     QTemporaryFile script_;
     QString kwinOwner_; // KWin's unique bus name: only it may report
+    QDBusServiceWatcher* watcher_ = nullptr;
+    QTimer retry_;      // a new KWin that did not take the script yet is asked again
+    int retries_ = 0;
     FrontWindow front_;
     bool heard_ = false;
     bool loaded_ = false;

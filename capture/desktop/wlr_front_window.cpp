@@ -28,9 +28,13 @@ public:
         return QStringLiteral("Window in front: from the compositor (wlroots foreign toplevel protocol)");
     }
     QString unavailable() const override { return lost_; }
+    // Once the compositor stopped telling, the window in front is unknown; a title longer than the bound
+    // makes it unknown too.
     FrontWindow current() override {
         pump();
-        return front_ ? front_->window : FrontWindow{};
+        if (!lost_.isEmpty())
+            return UnknownWindow(DesktopRestartedText);
+        return front_ ? ReportedWindow(front_->window.app, front_->window.title) : FrontWindow{};
     }
 
 private:

@@ -28,8 +28,15 @@ bool KeepFilePrivate(const std::string& path);
 // settings library keeps the mode of the file it replaces), and an existing file narrowed to its owner.
 void KeepSettingsPrivate(const QSettings& settings);
 
-// When the folder `path` of this user is open to others (any group or other permission), closes it to its
-// owner with one chmod and gives a sentence saying so; otherwise (or when it is missing) an empty string.
+// Why the store folder `path` is not this user's own and is to be left exactly as it is: it belongs to
+// another user, it is sticky (a shared folder such as /tmp), or it is open to others and holds another
+// user's files or folders. An empty string when it is this user's own, or missing (it is then made as
+// FolderMode).
+QString StoreFolderRefusal(const QString& path);
+
+// When the folder `path` is this user's own (StoreFolderRefusal is empty) and open to others (any group
+// or other permission), closes it to its owner with one chmod and gives a sentence saying so; otherwise
+// (or when it is missing) an empty string. A refused folder is never changed.
 QString CloseFolderToOthers(const QString& path);
 
 } // namespace privatefiles

@@ -10,10 +10,12 @@
 #                                                       script, unloaded when the service ends
 #   exclude_windows.sh gnome QNVIEW_CAPTURE TEXT_WINDOW under tests/support/gnome_session.sh with the GNOME
 #                                                       Shell extension turned on (GNOME_SESSION_EXTENSION)
-# sway and GNOME say which window is in front by themselves (swaymsg; GNOME through the extension's own
-# answer); on KDE a new window is taken to come to the front. A KWin that cannot take screenshots (without
-# OpenGL: no org.kde.KWin.ScreenShot2) stores nothing: there the service's screenshot requests (read off the
-# session bus) tell whether it would capture, and what it says is checked instead of what it stored.
+# On X11 the window's title then grows past what a cut read would see.
+# sway says which window is in front by itself (swaymsg); on KDE and GNOME (whose extension tells the
+# capture service alone) a new window is taken to come to the front. A KWin that cannot take screenshots
+# (without OpenGL: no org.kde.KWin.ScreenShot2) stores nothing: there the service's screenshot requests
+# (read off the session bus) tell whether it would capture, and what it says is checked instead of what it
+# stored.
 set -eu
 
 way=$1
@@ -77,9 +79,7 @@ front_title() {
     x11) xdotool getactivewindow getwindowname 2>/dev/null ;;
     sway) swaymsg -t get_tree | tr ',' '\n' |
         awk '/"focused": true/ { f = 1 } f && /"name":/ { sub(/.*"name": "/, ""); sub(/"$/, ""); print; exit }' ;;
-    gnome) gdbus call --session --dest org.gnome.Shell --object-path /com/example/QnView/FrontWindow \
-        --method com.example.QnView.FrontWindow.Get 2>/dev/null | sed -n "s/^('[^']*', '\(.*\)')\$/\1/p" ;;
-    kde) echo "$opened" ;;
+    kde | gnome) echo "$opened" ;;
     esac
 }
 
@@ -96,7 +96,7 @@ bring_to_front() {
 open_window() {
     "$window" "$1" demo <"${2:-/dev/null}" &
     pids="$pids $!"
-    if [ "$way" = kde ]; then
+    if [ "$way" = kde ] || [ "$way" = gnome ]; then
         sleep 3 # mapped and activated
         opened=$1
     fi
@@ -163,6 +163,35 @@ if [ "$shots" -eq 0 ]; then
     sleep 11
     [ "$(captures)" -eq "$asked" ] || fail "screenshots asked for with an excluded window in front"
 fi
+
+# wait_count TEXT N: waits (at most 30 s) until the log holds TEXT on N lines.
+wait_count() {
+    i=0
+    until [ "$(grep -cF -- "$1" "$work/log")" -ge "$2" ]; do
+        i=$((i + 1))
+        [ "$i" -lt 60 ] || fail "\"$1\" is not logged $2 times"
+        sleep 0.5
+    done
+}
+
+# Titles are read whole: a window whose long title ends in an excluded word is kept out, and one whose title
+# is longer than any the service reads (64 KiB) is kept out as a window that cannot be known. Qt's Wayland
+# windows cut their titles short themselves: X11 only.
+if [ "$way" = x11 ]; then
+    echo "Plain Editor" >&3
+    wait_count "Capturing again" 2
+    echo "$(head -c 20000 /dev/zero | tr '\0' 'x') Secret Ledger" >&3
+    wait_count 'Not captured: the window in front matches "Secret Ledger"' 2
+    echo "Plain Editor" >&3
+    wait_count "Capturing again" 3
+    head -c 70000 /dev/zero | tr '\0' 'y' >&3
+    echo >&3
+    wait_count "Not captured: the window in front has a title too long to read whole" 1
+    before=$(captures)
+    sleep 11
+    [ "$(captures)" -eq "$before" ] || fail "$(($(captures) - before)) captures of a window whose title is too long"
+fi
+
 if [ "$way" = kde ]; then
     kill "$service_pid"
     wait "$service_pid" || fail "the service did not end cleanly"

@@ -34,11 +34,6 @@ wait_for() {
     done
 }
 
-front_title() {
-    gdbus call --session --dest org.gnome.Shell --object-path /com/example/QnView/FrontWindow \
-        --method com.example.QnView.FrontWindow.Get 2>/dev/null | sed -n "s/^('[^']*', '\(.*\)')\$/\1/p"
-}
-
 export XDG_CONFIG_HOME="$work/config"
 mkdir -p "$XDG_CONFIG_HOME/Korvex"
 printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\nexcludeWindows=Secret Ledger\n' \
@@ -60,9 +55,6 @@ done
 
 "$window" "Secret ledger - Notes" demo &
 pids="$pids $!"
-wait_for 20 sh -c "[ \"\$(gdbus call --session --dest org.gnome.Shell --object-path /com/example/QnView/FrontWindow \
-    --method com.example.QnView.FrontWindow.Get 2>/dev/null)\" = \"('text_window', 'Secret ledger - Notes')\" ]" ||
-    fail "the extension does not name the window in front: $(front_title)"
 wait_for 20 grep -q 'Not captured: the window in front matches "Secret Ledger"' "$work/log" ||
     fail "the excluded window was not kept out"
 echo PASS

@@ -31,17 +31,27 @@ int main(int argc, char* argv[]) {
     label.setWindowFlag(Qt::FramelessWindowHint);
     label.setGeometry(QGuiApplication::primaryScreen()->geometry());
     label.show();
+    // Lines of any length: a title is set once its whole line has come.
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
+    QByteArray pending;
     QObject::connect(&input, &QSocketNotifier::activated, &label, [&] {
-        char bytes[1024];
+        char bytes[65536];
         const ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
         if (got <= 0) {
             input.setEnabled(false); // the end of the input, or none
             return;
         }
-        const QStringList lines = QString::fromLocal8Bit(bytes, int(got)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        if (!lines.isEmpty())
-            label.setWindowTitle(lines.last());
+        pending.append(bytes, qsizetype(got));
+        const qsizetype end = pending.lastIndexOf('\n');
+        if (end < 0)
+            return;
+        const QList<QByteArray> lines = pending.left(end).split('\n');
+        pending.remove(0, end + 1);
+        for (auto line = lines.rbegin(); line != lines.rend(); ++line)
+            if (!line->isEmpty()) {
+                label.setWindowTitle(QString::fromLocal8Bit(*line));
+                break;
+            }
     });
     return QApplication::exec();
 }

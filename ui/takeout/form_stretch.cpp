@@ -28,7 +28,6 @@ void TQnViewForm::ConnectStretchCommands() {
     connect(MFullScreen, &QAction::toggled, this, [this] { Guarded([this] { FollowStretch(); }); });
     connect(TreeView1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex& node) { Guarded([&] { KeepStretchOfDay(node); }); });
-    TakeOuts->currentStretch = [this] { return StretchToExport(); };
 }
 
 // The stretch belongs to the day it was selected on; Escape clears it where it does not leave full screen.

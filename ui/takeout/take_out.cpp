@@ -120,9 +120,9 @@ QImage FullPicture(const std::string& path) {
 
 } // namespace takeout
 
-TakeOut::TakeOut(QWidget* window, QMenu* review, QAction* before, QStatusBar* bar, std::string storeFolder,
+TakeOut::TakeOut(QWidget* window, QMenu* review, QAction* before, WindowState shown, std::string storeFolder,
                  takeout::Dialogs dialogs, std::function<void(const QString&)> showError)
-    : QObject(window), window_(window), bar_(bar), store_(std::move(storeFolder)),
+    : QObject(window), window_(window), shown_(std::move(shown)), bar_(shown_.statusBar), store_(std::move(storeFolder)),
       dialogs_(takeout::DefaultDialogs(std::move(dialogs))), showError_(std::move(showError)) {
     using takeout::Command;
     copy_ = Command(window, review, before, "MCopyPicture", tr("&Copy Picture"), QKeySequence::Copy);
@@ -143,7 +143,7 @@ TakeOut::~TakeOut() {
 // ---- Copy and save ---------------------------------------------------------------------------------
 
 void TakeOut::CopyPicture() {
-    const std::string path = currentCapture ? currentCapture() : std::string();
+    const std::string path = shown_.capture ? shown_.capture() : std::string();
     if (path.empty())
         return;
     const QImage picture = takeout::FullPicture(path);
@@ -154,7 +154,7 @@ void TakeOut::CopyPicture() {
 }
 
 void TakeOut::SavePicture() {
-    const std::string path = currentCapture ? currentCapture() : std::string();
+    const std::string path = shown_.capture ? shown_.capture() : std::string();
     if (path.empty())
         return;
     const QString suggested = QDir::home().filePath(takeout::CaptureStem(path) + QStringLiteral(".png"));
@@ -182,9 +182,9 @@ QString TakeOut::refusedTarget(const QString& target) const {
 
 // The stretch selected on the timeline, else the whole day.
 takeout::ExportChoice TakeOut::proposedExport() const {
-    if (const auto stretch = currentStretch ? currentStretch() : std::nullopt)
+    if (const auto stretch = shown_.stretch ? shown_.stretch() : std::nullopt)
         return takeout::StretchProposal(stretch->first, stretch->second);
-    const std::string day = currentDay ? currentDay() : std::string();
+    const std::string day = shown_.day ? shown_.day() : std::string();
     const QString name = QFileInfo(takeout::Native(day)).fileName();
     const std::optional<std::int64_t> number = core::DayNumberOf(name.toStdString());
     takeout::ExportChoice proposed;

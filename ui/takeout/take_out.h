@@ -5,7 +5,8 @@
 // one selected on the timeline, else the day, as proposed; the person may change it) as a video or a folder
 // of PNG pictures on a worker thread, with its progress and a Cancel button in the status bar. Captures of
 // archived days are decoded from their day's video, never on the GUI thread. Nothing is ever written inside
-// the store. The window creates the commands here and tells which capture and which day they act on.
+// the store. The window creates the commands here; what they act on they read from the window's state.
+#include "ui/pages/window_state.h"
 #include "ui/takeout/export_dialog.h"
 
 #include <QObject>
@@ -54,18 +55,12 @@ QImage FullPicture(const std::string& path);
 class TakeOut : public QObject {
     Q_OBJECT
 public:
-    // The commands go into `review` before `before`, their keys work anywhere in `window`; progress shows
-    // in `bar`; problems go to `showError`.
-    TakeOut(QWidget* window, QMenu* review, QAction* before, QStatusBar* bar, std::string storeFolder,
+    // The commands go into `review` before `before`, their keys work anywhere in `window`; they act on the
+    // capture `shown` names, Export proposes its stretch, else its day (today at the root), and shows its
+    // progress in its status bar; problems go to `showError`.
+    TakeOut(QWidget* window, QMenu* review, QAction* before, WindowState shown, std::string storeFolder,
             takeout::Dialogs dialogs, std::function<void(const QString&)> showError);
     ~TakeOut() override; // cancels an export under way and waits for it
-
-    // The capture the commands act on (file-system bytes, empty for none), and the day folder Export
-    // proposes (empty: today).
-    std::function<std::string()> currentCapture;
-    std::function<std::string()> currentDay;
-    // The stretch Export proposes instead of the day, from and to; nothing (or unset) for none.
-    std::function<std::optional<std::pair<core::Moment, core::Moment>>()> currentStretch;
 
     QAction* copyPicture() const { return copy_; }
     QAction* savePicture() const { return save_; }
@@ -89,6 +84,7 @@ private:
     void finishExport(const stretchexport::Outcome& outcome, const QString& target);
 
     QWidget* window_;
+    WindowState shown_;
     QStatusBar* bar_;
     std::string store_;
     takeout::Dialogs dialogs_;

@@ -1,16 +1,20 @@
 #pragma once
-// TQnViewForm: the main window. One class, split over files by concern:
-//   form_layout.cpp      the component tree, sizes, timers, creation and close
-//   form_catalogue.cpp   the catalogue tree: scan, today's day, selection changes
-//   form_picture.cpp     the picture page's handlers, forwarded to PicturePage (ui/pages/picture_page.h)
-//   form_thumbnails.cpp  the thumbnail page's handlers, forwarded to ThumbnailPage (ui/pages/thumbnail_page.h)
-//   form_review.cpp      slide show and full screen
-//   form_live.cpp        the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status bar
-//   form_find.cpp        Find: the text seen on the screen and the windows' titles
-//   form_summary.cpp     the window in front at each capture: status bar, timeline, day summary
-//   form_take_out.cpp    copying and saving a capture, exporting a stretch (ui/takeout/take_out.h)
-//   form_stretch.cpp     a stretch selected on the timeline, which Export proposes
-//   form_copy.cpp        Ctrl+C (the text selected, else the picture) and Review > Copy All Text
+// TQnViewForm: the main window. One class, split over files by concern; the handlers of each feature lie in
+// the feature's folder of ui/:
+//   window/form_layout.cpp      the component tree, sizes, timers, creation and close
+//   window/form_catalogue.cpp   the catalogue tree: scan, today's day, selection changes
+//   window/form_picture.cpp     the picture page's handlers, forwarded to PicturePage (ui/pages/picture_page.h)
+//   window/form_thumbnails.cpp  the thumbnail page's handlers, forwarded to ThumbnailPage
+//   window/form_commands.cpp    the menus' and tool bar's commands, help and About
+//   window/form_state.cpp       what the window shows, handed to its features (ui/pages/window_state.h)
+//   review/form_review.cpp      slide show and full screen
+//   review/form_film.cpp        playing a day: day steps, the timeline, decoding ahead
+//   live/form_live.cpp          the store as it changes: tree and page follow, Refresh, Setup, Cleanup, status
+//   find/form_find.cpp          Find: the text seen on the screen and the windows' titles
+//   summary/form_summary.cpp    the window in front at each capture: status bar, timeline, day summary
+//   takeout/form_take_out.cpp   copying and saving a capture, exporting a stretch (ui/takeout/take_out.h)
+//   takeout/form_stretch.cpp    a stretch selected on the timeline, which Export proposes
+//   takeout/form_copy.cpp       Ctrl+C (the text selected, else the picture) and Review > Copy All Text
 // Every component is a member under its own name and carries the same objectName.
 #include "core/catalogue.h"
 #include "core/day_steps.h"
@@ -22,6 +26,7 @@
 #include "ui/takeout/export_dialog.h"
 #include "ui/window/image_lists.h"
 #include "ui/pages/picture_page.h"
+#include "ui/pages/window_state.h"
 
 #include <QDate>
 #include <QMainWindow>
@@ -383,15 +388,18 @@ public:
     void TimelineChosen(int capture, bool final);
     void RevealTimeline(int y);
 
-    // ---- Taking captures out (form_take_out.cpp) ------------------------------------------------------
-    TakeOut* TakeOuts = nullptr; // Review > Copy picture, Save picture as..., Export...
-    void ConnectTakeOutCommands();
+    // ---- What the window shows, handed to its features (form_state.cpp) ---------------------------
+    WindowState Shown();
     // The capture the commands act on: the one shown on the picture page, the tile under the pointer on
     // the thumbnail page; empty for none.
     std::string CaptureToTakeOut() const;
     std::string TileUnderPointer() const;
     // The day folder selected in the tree, which Export proposes; empty at the root.
     std::string DayToExport() const;
+
+    // ---- Taking captures out (form_take_out.cpp) ------------------------------------------------------
+    TakeOut* TakeOuts = nullptr; // Review > Copy picture, Save picture as..., Export...
+    void ConnectTakeOutCommands();
 
     // ---- A stretch selected on the timeline (form_stretch.cpp) ------------------------------------
     QAction* ActClearStretch = nullptr; // Escape while a stretch is selected, outside full screen
