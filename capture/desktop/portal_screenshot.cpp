@@ -101,10 +101,11 @@ private slots:
         else if (response == 0)
             finish({{}, {}, QStringLiteral("The desktop portal answered without a picture")},
                    PortalScreenshot::Outcome::Other);
-        else if (IsRefusal(response))
+        else if (IsRefusal(response)) {
+            allowance_.stop(); // answered in time: what the answer means is told in a moment
             FindRefusal(bus_, response, this, [this](Refusal refusal) { refused(refusal); });
-        else
-            finish({{}, {}, PortalScreenshot::refusedText()}, PortalScreenshot::Outcome::Refused);
+        } else
+            finish({{}, {}, PortalScreenshot::refusedText()}, PortalScreenshot::Outcome::Other);
     }
 
 private:
