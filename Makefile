@@ -42,20 +42,21 @@ deb-debian13:
 	cp build/debian13/qnview_*~deb13_amd64.deb build/
 
 # The Debian package build/qnview_<version>~deb<release>_amd64.deb for the release it is built on, from
-# the optimised build of the two programs.
+# the optimised build of the two programs. Configured for /usr, where the package puts them: the desktop
+# entries and the systemd unit name the programs there.
 deb:
 	@WITH_DEB=1 tools/install-deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQNVIEW_TESTS=OFF >/dev/null
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DQNVIEW_TESTS=OFF >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS) --target qnview qnview-capture packaging_files
 	rm -f $(RELEASE)/qnview_*.deb
 	cd $(RELEASE) && cpack -G DEB
 	cp $(RELEASE)/qnview_*_amd64.deb build/
 
 PROGRAMS := qnview qnview-capture mkstore
-BENCHES  := bench_scan bench_fill bench_capture bench_show bench_live bench_ocr bench_archive bench_summary bench_unchanged bench_export bench_front_window
+BENCHES  := bench_scan bench_fill bench_capture bench_show bench_live bench_ocr bench_archive bench_summary bench_unchanged bench_export bench_front_window bench_blank bench_space
 
 release: deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DQNVIEW_TESTS=OFF >/dev/null
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DQNVIEW_TESTS=OFF >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS) --target $(PROGRAMS)
 
 testbuild:

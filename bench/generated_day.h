@@ -1,8 +1,8 @@
 #pragma once
-// A store of one generated day of 1920 x 1080 captures, one every 10 s (or `interval`), written once with mkstore into a
-// folder under /tmp and reused by later runs. A busy day moves every window in every capture; a calm one
-// changes only the window in front, as a person's desktop does. A bench that changes a day (archives it)
-// works on a copy.
+// A store of one generated day of 1920 x 1080 captures, one every 10 s (or `interval`), written once with
+// mkstore into a folder under /tmp and reused by later runs. A busy day moves every window in every capture;
+// a calm one changes only the window in front, as a person's desktop does; a working day is calm but drags
+// each window to another place when it is raised. A bench that changes a day (archives it) works on a copy.
 #include "core/dirsearch.h"
 
 #include <QDir>
@@ -19,14 +19,16 @@
 // The store folder (ending in a separator) holding the day `day` of `captures` captures in `folder`; empty
 // when it could not be written. Needs MKSTORE_PROGRAM, the path of the mkstore program.
 inline std::string GeneratedDay(const std::string& folder, const char* day, int captures, bool calm = false,
-                                int interval = 10) {
+                                int interval = 10, bool workday = false) {
     const std::string done = folder + "/complete";
     if (access(done.c_str(), F_OK) != 0) {
         std::printf("writing %d captures of 1920 x 1080 into %s (once)\n", captures, folder.c_str());
         std::fflush(stdout);
         QStringList arguments{"--out", QString::fromStdString(folder + "/scrnsav"), "--days", "1", "--today", day,
                               "--captures", QString::number(captures), "--interval", QString::number(interval)};
-        if (calm)
+        if (workday)
+            arguments << "--workday";
+        else if (calm)
             arguments << "--calm";
         const int status = QProcess::execute(QStringLiteral(MKSTORE_PROGRAM), arguments);
         if (status != 0)

@@ -10,8 +10,8 @@
 //  that
 //     changes as the generated day does, the spans kept by the service's own bookkeeping; words drawn by
 //     Zipf's law from 50,000 and numbers): median and 95th percentile of searches as the viewer makes them
-//     (newest 200 hits) for common and rare words, two words, and the first letters as typed, against
-//     reading the lines on one capture.
+//     (newest 200 hits) for common and rare words, two words, inner parts of words, misspelled words, and
+//     the first letters as typed, against reading the lines on one capture.
 // Tesseract runs with its OpenMP threads limited to one, as in the service. The generated day is written
 // under /tmp and reused by later runs; --year-index DIR keeps the synthetic year there for the next run too,
 // --year-only measures the year alone.
@@ -263,7 +263,7 @@ void BuildYear(textindex::TextIndex& index, const Vocabulary& vocabulary) {
 // The index of the year in `folder`: the one an earlier run left there when this generator made it, else
 // built anew. Returns whether it was built.
 bool PrepareYear(const QString& folder, const Vocabulary& vocabulary) {
-    const QString stamp = folder + QStringLiteral("/year-generator"), version = QStringLiteral("3");
+    const QString stamp = folder + QStringLiteral("/year-generator"), version = QStringLiteral("4");
     QFile kept(stamp);
     if (kept.open(QIODevice::ReadOnly) && QString::fromLatin1(kept.readAll()) == version &&
         QFileInfo::exists(textindex::IndexPath(folder)))
@@ -287,8 +287,9 @@ struct Query {
     QString typed;
 };
 
-// What people look for: a common word, a rare one, two words, and a word as it is typed, letter by letter
-// (the viewer searches at every key).
+// What people look for: a common word, a rare one, two words (on one line or anywhere on the screen), the
+// inner part of a word, a misspelled word (nothing found, the nearest spelling offered), and a word as it is
+// typed, letter by letter (the viewer searches at every key).
 std::vector<Query> YearQueries(const Vocabulary& vocabulary) {
     std::mt19937 rng(11);
     std::vector<Query> queries;
@@ -300,6 +301,12 @@ std::vector<Query> YearQueries(const Vocabulary& vocabulary) {
         queries.push_back({"rare word", word(10'000, Vocabulary::kWords)});
         queries.push_back({"two words", word(100, 5'000) + QLatin1Char(' ') + word(0, 100)});
         const QString typed = QString::fromStdString(vocabulary.pick(rng));
+        // The inner part of a word, as a person remembers "brannan" of "Kilbrannan".
+        const QString inner = word(0, 5'000);
+        if (inner.size() >= 6)
+            queries.push_back({"inner part", inner.mid(1, inner.size() - 2)});
+        // A word typed wrong: nothing found, and the nearest spelling looked for.
+        queries.push_back({"misspelled", word(100, 5'000) + QStringLiteral("qx")});
         for (int n = 1; n <= 3 && n < typed.size(); ++n)
             queries.push_back({n == 1   ? "first letter"
                                : n == 2 ? "two letters"
@@ -389,7 +396,7 @@ int MeasureDay() {
         "words found: %.1f%% of the words drawn (DejaVu Sans 12/13 px and Sans Mono 13 px, light and dark "
         "windows; areas read at 2x, LSTM engine, words below 40%% confidence left out)  [target >= 90%%]\n",
         found);
-    std::printf("index size: %lld bytes, %.0f bytes per capture  [target <= 2048]\n", bytes,
+    std::printf("index size: %lld bytes, %.0f bytes per capture  [target <= 4096]\n", bytes,
                 double(bytes) / Captures);
     std::printf("peak resident memory while recognising: %.0f MB  [target <= 300 MB]\n", peakKiB / 1024.0);
     std::fflush(stdout);
@@ -431,7 +438,10 @@ int MeasureYear(const Options& options) {
     for (const Query& q : YearQueries(vocabulary)) {
         QElapsedTimer t;
         t.start();
-        hits += reader->search(q.typed, 200).size();
+        const std::size_t found = reader->search(q.typed, 200).size();
+        if (found == 0)
+            reader->nearestSpelling(q.typed); // as the viewer offers one
+        hits += found;
         const double ms = double(t.nsecsElapsed()) / 1e6;
         byKind[q.kind].push_back(ms);
         all.push_back(ms);

@@ -38,6 +38,26 @@ bool ParseFrame(std::string_view line, ArchiveFrame& frame) {
            (frame.name = std::string(line), true);
 }
 
+// A line without the spaces and carriage returns an editor or another system may leave at its end.
+std::string_view TrimmedLine(std::string_view line) {
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\r' || line.back() == '\t'))
+        line.remove_suffix(1);
+    return line;
+}
+
+bool ParseHeader(std::string_view line, ArchiveIndex& index) {
+    std::int64_t w = 0, h = 0;
+    if (!line.starts_with(Magic))
+        return false;
+    line.remove_prefix(Magic.size());
+    if (!Skip(line, ' ') || !ReadNumber(line, w) || !Skip(line, ' ') || !ReadNumber(line, h) || !line.empty() ||
+        w <= 0 || h <= 0 || w > 32768 || h > 32768)
+        return false;
+    index.width = int(w);
+    index.height = int(h);
+    return true;
+}
+
 bool IsRegularFile(const std::string& path) {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -60,38 +80,49 @@ std::string FormatArchiveIndex(const ArchiveIndex& index) {
     return out.str();
 }
 
-std::optional<ArchiveIndex> ParseArchiveIndex(std::string_view text) {
-    if (text.empty() || text.back() != '\n')
-        return std::nullopt; // torn: every line ends in a line break
+std::optional<ArchiveIndex> ParseArchiveIndex(std::string_view text, std::vector<std::size_t>* damaged) {
     ArchiveIndex index;
     bool header = true;
-    while (!text.empty()) {
+    for (std::size_t number = 1; !text.empty(); ++number) {
         const std::size_t eol = text.find('\n');
-        std::string_view line = text.substr(0, eol);
-        text.remove_prefix(eol + 1);
+        std::string_view line = TrimmedLine(text.substr(0, eol));
+        text.remove_prefix(eol == std::string_view::npos ? text.size() : eol + 1);
         if (header) {
-            std::int64_t w = 0, h = 0;
-            if (!line.starts_with(Magic))
+            if (!ParseHeader(line, index)) {
+                if (damaged)
+                    damaged->push_back(number);
                 return std::nullopt;
-            line.remove_prefix(Magic.size());
-            if (!Skip(line, ' ') || !ReadNumber(line, w) || !Skip(line, ' ') || !ReadNumber(line, h) ||
-                !line.empty() || w <= 0 || h <= 0 || w > 32768 || h > 32768)
-                return std::nullopt;
-            index.width = int(w);
-            index.height = int(h);
+            }
             header = false;
             continue;
         }
+        if (line.empty())
+            continue;
         ArchiveFrame frame;
-        if (!ParseFrame(line, frame))
-            return std::nullopt;
-        if (!index.frames.empty() && frame.timestampMs <= index.frames.back().timestampMs)
-            return std::nullopt;
+        if (!ParseFrame(line, frame) ||
+            (!index.frames.empty() && frame.timestampMs <= index.frames.back().timestampMs)) {
+            if (damaged)
+                damaged->push_back(number);
+            continue;
+        }
         index.frames.push_back(std::move(frame));
     }
     if (header)
         return std::nullopt;
     return index;
+}
+
+std::string DamagedLinesText(const std::vector<std::size_t>& lines) {
+    constexpr std::size_t Named = 5;
+    std::string text = lines.size() == 1 ? "line " : "lines ";
+    for (std::size_t i = 0; i < lines.size() && i < Named; ++i) {
+        if (i > 0)
+            text += i + 1 == lines.size() ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    if (lines.size() > Named)
+        text += " and " + std::to_string(lines.size() - Named) + " more";
+    return text;
 }
 
 std::vector<std::int64_t> FrameTimestamps(const std::vector<std::string>& names) {
@@ -121,6 +152,10 @@ std::vector<std::string> MergeCaptureNames(std::vector<std::string> jpegs, const
 std::optional<std::int64_t> DayNumberOf(std::string_view dayName) {
     if (dayName.size() != 10 || dayName[4] != '-' || dayName[7] != '-')
         return std::nullopt;
+    // Digits only: a sign or a space is no part of a date ("-001-01-01" is no year).
+    for (std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+        if (dayName[i] < '0' || dayName[i] > '9')
+            return std::nullopt;
     int y = 0;
     unsigned m = 0, d = 0;
     const char* p = dayName.data();
@@ -145,7 +180,7 @@ std::vector<std::string> DaysDueForArchive(const std::vector<std::string>& dayNa
     return due;
 }
 
-std::optional<ArchiveIndex> ReadArchiveIndex(const std::string& dayFolder) {
+std::optional<ArchiveIndex> ReadArchiveIndex(const std::string& dayFolder, std::vector<std::size_t>* damaged) {
     std::string path = dayFolder;
     path.append("/").append(ArchiveVideoName);
     if (!IsRegularFile(path))
@@ -156,7 +191,20 @@ std::optional<ArchiveIndex> ReadArchiveIndex(const std::string& dayFolder) {
         return std::nullopt;
     std::ostringstream text;
     text << in.rdbuf();
-    return ParseArchiveIndex(text.str());
+    return ParseArchiveIndex(text.str(), damaged);
+}
+
+std::string ArchiveIndexDamage(const std::string& dayFolder) {
+    std::vector<std::size_t> damaged;
+    const std::optional<ArchiveIndex> index = ReadArchiveIndex(dayFolder, &damaged);
+    if (damaged.empty())
+        return {};
+    std::string file = dayFolder;
+    file.append("/").append(ArchiveIndexName);
+    if (!index)
+        return "The archive index " + file + " is damaged (its first line): the day's archived captures cannot be listed.";
+    return "The archive index " + file + " is damaged (" + DamagedLinesText(damaged) +
+           "): the captures of those lines are not listed.";
 }
 
 } // namespace core

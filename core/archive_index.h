@@ -43,9 +43,14 @@ struct ArchiveIndex {
 };
 
 std::string FormatArchiveIndex(const ArchiveIndex& index);
-// Nothing for text that is not a whole, well-formed index (a torn write, another program's file): the
-// timestamps must rise strictly, names must be non-empty and end in ".jpg".
-std::optional<ArchiveIndex> ParseArchiveIndex(std::string_view text);
+// The index, read line by line: a frame's line is kept when it is well formed (its timestamp above the
+// one before, its name non-empty and ending in ".jpg"); spaces and carriage returns at a line's end and
+// empty lines are passed over. The line numbers (from 1) of the lines left out go to `damaged` when
+// given. Nothing when the header line is not one (another layout, no size, another program's file).
+std::optional<ArchiveIndex> ParseArchiveIndex(std::string_view text, std::vector<std::size_t>* damaged = nullptr);
+
+// "line 3", "lines 3 and 7", "lines 1, 2, 3, 4, 5 and 6 more": the damaged lines of an index, for a message.
+std::string DamagedLinesText(const std::vector<std::size_t>& lines);
 
 // The timestamps of a day's frames: the time of day a capture's name gives ("14-05-33.jpg" -> 50733000),
 // raised where needed so that they rise strictly (names that give no time follow the one before by 1 ms).
@@ -67,7 +72,11 @@ std::vector<std::string> DaysDueForArchive(const std::vector<std::string>& dayNa
 std::optional<std::int64_t> DayNumberOf(std::string_view dayName);
 
 // Reads the archive index of a day folder (its path without a trailing separator) when both the video and
-// the index are in place and the index is whole; nothing otherwise.
-std::optional<ArchiveIndex> ReadArchiveIndex(const std::string& dayFolder);
+// the index are in place and the index's header is whole; nothing otherwise. As ParseArchiveIndex.
+std::optional<ArchiveIndex> ReadArchiveIndex(const std::string& dayFolder, std::vector<std::size_t>* damaged = nullptr);
+
+// What is damaged in the archive index of a day folder, for the person: the lines left out of its listing,
+// or the whole index. Empty when nothing is (or the day has no archive in place).
+std::string ArchiveIndexDamage(const std::string& dayFolder);
 
 } // namespace core

@@ -76,6 +76,25 @@ FrameTimes FrameTimesOf(const std::vector<StretchCapture>& captures, Pace pace) 
     return times;
 }
 
+std::optional<PictureSize> MostCommonSize(const std::vector<PictureSize>& sizes) {
+    std::vector<std::pair<PictureSize, std::size_t>> counted; // in the order first seen
+    for (const PictureSize& size : sizes) {
+        const auto it = std::find_if(counted.begin(), counted.end(), [&](const auto& c) { return c.first == size; });
+        if (it == counted.end())
+            counted.emplace_back(size, 1);
+        else
+            ++it->second;
+    }
+    if (counted.empty())
+        return std::nullopt;
+    const auto area = [](const PictureSize& s) { return std::int64_t(s.width) * s.height; };
+    auto best = counted.begin();
+    for (auto it = counted.begin(); it != counted.end(); ++it)
+        if (it->second > best->second || (it->second == best->second && area(it->first) > area(best->first)))
+            best = it;
+    return best->first;
+}
+
 std::string MomentText(Moment moment) {
     const std::chrono::year_month_day date{std::chrono::sys_days(std::chrono::days(moment.day))};
     char text[32];

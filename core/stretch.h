@@ -55,6 +55,18 @@ struct FrameTimes {
 };
 FrameTimes FrameTimesOf(const std::vector<StretchCapture>& captures, Pace pace);
 
+// A capture's size in pixels.
+struct PictureSize {
+    int width = 0;
+    int height = 0;
+    friend bool operator==(const PictureSize&, const PictureSize&) = default;
+};
+
+// The frame size of a video of pictures of `sizes`: the most common of them (a stray small or odd capture
+// does not set the size of the rest), of two as common the larger, of two as large the first. Nothing for
+// no sizes.
+std::optional<PictureSize> MostCommonSize(const std::vector<PictureSize>& sizes);
+
 // "2026-05-01 14:05:33" of a moment.
 std::string MomentText(Moment moment);
 

@@ -18,8 +18,10 @@ struct ExportRequest {
 QString ExportRequestProblem(const ExportRequest& request);
 
 // Exports the stretch of `storeFolder` that `request` (free of problems) names, with progress on `err`.
-// Returns the exit status: 0 when the video was written, 1 when the stretch holds no capture or the video
-// cannot be written there (inside the store, a missing folder, a failure, each named on `err`).
+// Returns the exit status: 0 when the video was written (a file it replaced and damaged captures left out
+// named on `err`), 1 when the stretch holds no capture or the video cannot be written there (inside the
+// store, a missing folder, a device or a folder there, a failure, each named on `err`), 128 + the signal
+// when SIGINT or SIGTERM interrupted it (the partial file removed).
 int RunExportVerb(const QString& storeFolder, const ExportRequest& request, std::FILE* err);
 
 } // namespace capture

@@ -2,6 +2,7 @@
 
 #include "core/archive_index.h"
 #include "core/dirsearch.h"
+#include "platform/pictures/jpeg_image.h"
 
 #include <QFile>
 
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <map>
 #include <optional>
 
@@ -102,12 +104,88 @@ std::int64_t SizeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? std::int64_t(st.st_size) : 0;
 }
 
+// Why the JPEG at `path` cannot be archived, decoded whole; empty when it can.
+std::string DamageOf(const std::string& path) {
+    try {
+        TJPEGImage picture;
+        picture.LoadFromFile(path);
+        if (picture.Width() <= 0 || picture.Height() <= 0)
+            return "an empty file, no picture";
+        picture.DIBNeeded();
+        if (picture.bitmap().isNull())
+            return "no picture could be decoded";
+    } catch (const std::exception& e) {
+        return std::string("not a JPEG picture that can be read (") + e.what() + ")";
+    }
+    return {};
+}
+
+// "08-02-00.jpg (why); 09-00-00.jpg (why)" of the captures kept as JPEG files.
+std::string KeptText(const std::vector<std::pair<std::string, std::string>>& damaged) {
+    std::string text;
+    for (const auto& [name, why] : damaged)
+        text += (text.empty() ? "" : "; ") + name + " (" + why + ")";
+    return text;
+}
+
 DayArchiveResult FailedWith(const std::string& dayFolder, ArchiveOutcome outcome, std::string message) {
     RemoveParts(dayFolder);
     DayArchiveResult result;
     result.outcome = outcome;
     result.message = std::move(message);
     return result;
+}
+
+const archive::EncodeSettings& SettingsOf(const ArchiveRun& run, archive::Codec codec) {
+    return codec == archive::Codec::Av1 ? run.av1 : run.h264;
+}
+
+// One try at a day with one codec: the video and its index written under their temporary names and the
+// video verified. Anything but Archived has removed the temporary files.
+struct Attempt {
+    ArchiveOutcome outcome = ArchiveOutcome::Failed;
+    std::string message;
+    bool stopped = false; // the run was asked to stop
+    core::ArchiveIndex index;
+    archive::Verification verification;
+};
+
+Attempt EncodeAndVerify(const std::string& dayFolder, const std::vector<std::string>& names,
+                        const std::map<std::string, Stamp>& before, const archive::EncodeSettings& settings,
+                        const ArchiveRun& run) {
+    const std::string videoPart = In(dayFolder, core::ArchiveVideoPartName);
+    const std::string indexPart = In(dayFolder, core::ArchiveIndexPartName);
+    Attempt attempt;
+    const auto failed = [&](ArchiveOutcome outcome, std::string message) {
+        RemoveParts(dayFolder);
+        attempt.outcome = outcome;
+        attempt.message = std::move(message);
+        return attempt;
+    };
+    try {
+        attempt.index = archive::EncodeDay(dayFolder, names, videoPart, settings, [&](std::size_t done) {
+            if (run.progress)
+                run.progress(done, names.size());
+        });
+        WriteSynced(indexPart, core::FormatArchiveIndex(attempt.index));
+    } catch (const EArchiveStopped& e) {
+        attempt.stopped = true;
+        return failed(ArchiveOutcome::Failed, e.what());
+    } catch (const std::exception& e) {
+        if (JpegFiles(dayFolder) != before)
+            return failed(ArchiveOutcome::Changed, "the day changed while it was archived");
+        return failed(ArchiveOutcome::Failed, e.what());
+    }
+    if (run.at)
+        run.at("encoded");
+
+    attempt.verification = archive::VerifyArchive(dayFolder, videoPart, attempt.index, run.psnrFloor);
+    if (JpegFiles(dayFolder) != before)
+        return failed(ArchiveOutcome::Changed, "the day changed while it was archived");
+    if (!attempt.verification.ok)
+        return failed(ArchiveOutcome::Failed, "verification failed: " + attempt.verification.problem);
+    attempt.outcome = ArchiveOutcome::Archived;
+    return attempt;
 }
 
 } // namespace
@@ -124,35 +202,50 @@ DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run)
     if (before.empty())
         return {};
     std::vector<std::string> names;
+    std::vector<std::pair<std::string, std::string>> damaged; // kept as JPEG files, with why
     DayArchiveResult result;
     for (const auto& [name, stamp] : before) {
         if (!core::ArchivableName(name))
             return FailedWith(dayFolder, ArchiveOutcome::Failed, "a capture's name holds a line break: " + name);
+        // A damaged capture stays as it is, beside the archive of the others: one bad file does not keep
+        // the day from being archived on every run.
+        if (std::string why = DamageOf(In(dayFolder, name)); !why.empty()) {
+            damaged.emplace_back(name, std::move(why));
+            continue;
+        }
         names.push_back(name);
         result.jpegBytes += stamp.size;
     }
+    if (!damaged.empty())
+        result.message = "damaged captures kept as JPEG files, not archived: " + KeptText(damaged);
+    if (names.empty()) {
+        result.outcome = ArchiveOutcome::Empty;
+        return result;
+    }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return core::NameLess(a, b); });
 
+    std::optional<Attempt> archived;
+    for (const archive::Codec codec :
+         archive::CodecsToTry(run.codec, archive::EncoderAvailable(archive::Codec::Av1))) {
+        if (codec != run.codec && result.fallback.empty())
+            result.fallback = std::string("this FFmpeg has no ") + archive::CodecName(run.codec) + " encoder";
+        Attempt attempt = EncodeAndVerify(dayFolder, names, before, SettingsOf(run, codec), run);
+        result.verification = attempt.verification;
+        if (attempt.outcome == ArchiveOutcome::Archived) {
+            result.codec = codec;
+            archived = std::move(attempt);
+            break;
+        }
+        if (attempt.outcome == ArchiveOutcome::Changed || attempt.stopped || codec == archive::Codec::H264)
+            return FailedWith(dayFolder, attempt.outcome, attempt.message);
+        result.fallback =
+            std::string("the ") + archive::CodecName(codec) + " archive failed: " + attempt.message;
+        if (run.at)
+            run.at("fallback");
+    }
+    const core::ArchiveIndex& index = archived->index;
     const std::string videoPart = In(dayFolder, core::ArchiveVideoPartName);
     const std::string indexPart = In(dayFolder, core::ArchiveIndexPartName);
-    core::ArchiveIndex index;
-    try {
-        index = archive::EncodeDay(dayFolder, names, videoPart, run.settings,
-                                   [&](std::size_t done) { if (run.progress) run.progress(done, names.size()); });
-        WriteSynced(indexPart, core::FormatArchiveIndex(index));
-    } catch (const std::exception& e) {
-        if (JpegFiles(dayFolder) != before)
-            return FailedWith(dayFolder, ArchiveOutcome::Changed, "the day changed while it was archived");
-        return FailedWith(dayFolder, ArchiveOutcome::Failed, e.what());
-    }
-    if (run.at)
-        run.at("encoded");
-
-    result.verification = archive::VerifyArchive(dayFolder, videoPart, index, run.psnrFloor);
-    if (JpegFiles(dayFolder) != before)
-        return FailedWith(dayFolder, ArchiveOutcome::Changed, "the day changed while it was archived");
-    if (!result.verification.ok)
-        return FailedWith(dayFolder, ArchiveOutcome::Failed, "verification failed: " + result.verification.problem);
 
     // The index first: until the video is in place, the index counts for nothing.
     if (::rename(indexPart.c_str(), In(dayFolder, core::ArchiveIndexName).c_str()) != 0 ||
@@ -186,17 +279,24 @@ bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan,
             if (run.progress)
                 run.progress(done, total);
             if (log && (done % 20 == 0 || done == total))
-                std::fprintf(log, "archive: %s: %zu/%zu captures encoded\n", day.c_str(), done, total);
+                std::fprintf(log, "archive: %s: %zu of %zu capture%s encoded\n", day.c_str(), done, total,
+                             total == 1 ? "" : "s");
         };
         const DayArchiveResult result = ArchiveDay(folder, dayRun);
         if (!log)
             ;
         else if (result.outcome == ArchiveOutcome::Archived)
-            std::fprintf(log, "archive: %s: archived, %.1f MB of JPEG in %.1f MB, PSNR mean %.1f dB, lowest %.1f dB\n",
-                         day.c_str(), result.jpegBytes / 1e6, result.videoBytes / 1e6,
-                         result.verification.meanPsnr, result.verification.minPsnr);
+            std::fprintf(log,
+                         "archive: %s: archived as %s%s%s, %.1f MB of JPEG in %.1f MB, PSNR mean %.1f dB, "
+                         "lowest %.1f dB%s%s\n",
+                         day.c_str(), archive::CodecName(result.codec),
+                         result.fallback.empty() ? "" : " because ", result.fallback.c_str(),
+                         result.jpegBytes / 1e6, result.videoBytes / 1e6, result.verification.meanPsnr,
+                         result.verification.minPsnr, result.message.empty() ? "" : "; ", result.message.c_str());
         else if (result.outcome == ArchiveOutcome::Finished)
             std::fprintf(log, "archive: %s: already archived, %s\n", day.c_str(), result.message.c_str());
+        else if (result.outcome == ArchiveOutcome::Empty && !result.message.empty())
+            std::fprintf(log, "archive: %s: nothing archived: %s\n", day.c_str(), result.message.c_str());
         else if (result.outcome != ArchiveOutcome::Empty)
             std::fprintf(log, "archive: %s: not archived, the JPEG files are kept: %s\n", day.c_str(),
                          result.message.c_str());
@@ -214,14 +314,18 @@ void LowerToIdlePriority() {
     ::sched_setscheduler(pid_t(::syscall(SYS_gettid)), SCHED_IDLE, &param);
 }
 
-int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log) {
+int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log,
+                   archive::Codec codec) {
     bool number = false;
     const int days = olderThan.toInt(&number);
     if (!number || days < 1) {
-        std::fprintf(log, "qnview-capture: --older-than needs a number of days of 1 or more.\n");
+        std::fprintf(log, "qnview-capture: --older-than needs a whole number of days from 1 to %d, not '%s'.\n",
+                     std::numeric_limits<int>::max(), olderThan.toLocal8Bit().constData());
         return 2;
     }
-    return ArchiveStore(storeFolder, QDate::currentDate(), days, log) ? 0 : 1;
+    ArchiveRun run;
+    run.codec = codec;
+    return ArchiveStore(storeFolder, QDate::currentDate(), days, log, {}, run) ? 0 : 1;
 }
 
 } // namespace capture

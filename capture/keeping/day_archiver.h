@@ -25,9 +25,9 @@
 namespace capture {
 
 enum class ArchiveOutcome {
-    Archived,        // written, verified, in place; JPEGs deleted
+    Archived,        // written, verified, in place; JPEGs deleted (damaged ones kept, named in `message`)
     Finished,        // the archive was in place already; JPEGs left by an interrupted run deleted
-    Empty,           // a day without JPEG captures and without an archive
+    Empty,           // a day without JPEG captures (or only damaged ones, named in `message`) and without an archive
     Changed,         // the day's JPEGs changed while it was encoded: left for the next run
     Failed,          // not archived; the JPEGs are all kept; `message` says why
 };
@@ -38,10 +38,22 @@ struct DayArchiveResult {
     archive::Verification verification;
     std::int64_t jpegBytes = 0;  // of the captures archived
     std::int64_t videoBytes = 0; // of the archive written
+    archive::Codec codec = archive::Codec::H264; // of the captures' track written
+    std::string fallback; // why the codec asked for was not the one used; empty when it was
+};
+
+// Thrown from a run's `progress` to stop it: the day is left as it was, and no other codec is tried.
+class EArchiveStopped : public EArchive {
+public:
+    using EArchive::EArchive;
 };
 
 struct ArchiveRun {
-    archive::EncodeSettings settings;
+    // The codec a day is tried with first; a day it cannot archive is archived as H.264 (see
+    // archive::CodecsToTry), and the result says why.
+    archive::Codec codec = archive::Codec::Av1;
+    archive::EncodeSettings av1 = archive::SettingsFor(archive::Codec::Av1);
+    archive::EncodeSettings h264 = archive::SettingsFor(archive::Codec::H264);
     double psnrFloor = archive::PsnrFloor;
     std::function<void(std::size_t done, std::size_t total)> progress; // per frame encoded
     // Called between the steps named "encoded" (after 1), "renamed" (after 4): tests change the day there.
@@ -56,11 +68,12 @@ DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run 
 bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan, std::FILE* log,
                   const std::function<bool()>& stop = {}, const ArchiveRun& run = {});
 
-// qnview-capture --archive --older-than DAYS: the exit status (0 when every due day is archived, 1 when one
-// was not, 2 for a bad DAYS).
 // Lowers the calling thread to idle priority (nice 19, SCHED_IDLE): archiving yields to everything else.
 void LowerToIdlePriority();
 
-int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log);
+// qnview-capture --archive --older-than DAYS: the exit status (0 when every due day is archived, 1 when one
+// was not, 2 for a bad DAYS). Days are tried with `codec` first.
+int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log,
+                   archive::Codec codec = archive::Codec::Av1);
 
 } // namespace capture

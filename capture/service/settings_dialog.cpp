@@ -44,18 +44,22 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
       quality_(spinBox("quality", CaptureSettings::MinQuality, CaptureSettings::MaxQuality, QString())),
       idle_(spinBox("idleMinutes", 0, CaptureSettings::MaxIdleMinutes, tr(" min"), tr("never"))),
       keepDays_(spinBox("keepDays", 0, CaptureSettings::MaxKeepDays, tr(" days"), tr("forever"))),
+      keepGigabytes_(spinBox("keepGigabytes", 0, CaptureSettings::MaxKeepGigabytes, tr(" GB"), tr("no limit"))),
       archiveAfterDays_(
           spinBox("archiveAfterDays", 0, CaptureSettings::MaxArchiveAfterDays, tr(" days"), tr("never"))),
       startAtLogin_(new QCheckBox(tr("Start at login"))),
       recognitionPaused_(new QCheckBox(tr("Pause text recognition"))), languages_(new QListWidget),
       excludeWindows_(new QLineEdit), exclusionsUnavailable_(wrappedLabel("exclusionsUnavailable")),
       turnOn_(new QPushButton),
-      storeNotice_(wrappedLabel("storeNotice")), store_(wrappedLabel("storeFolder")), state_(wrappedLabel("state")),
+      storeNotice_(wrappedLabel("storeNotice")), store_(wrappedLabel("storeFolder")),
+      storeSpace_(wrappedLabel("storeSpace")), state_(wrappedLabel("state")),
       askAgain_(new QPushButton(tr("Ask again"))), warning_(wrappedLabel("warning")), ways_(wrappedLabel("ways")) {
     setObjectName(QStringLiteral("CaptureSettingsDialog"));
     setWindowTitle(tr("QnView Capture Settings"));
     startAtLogin_->setObjectName(QStringLiteral("startAtLogin"));
     recognitionPaused_->setObjectName(QStringLiteral("recognitionPaused"));
+    archiveH264_ = new QCheckBox(tr("Archive as H.264, for players without AV1"));
+    archiveH264_->setObjectName(QStringLiteral("archiveH264"));
     languages_->setObjectName(QStringLiteral("languages"));
     languages_->setMaximumHeight(fontMetrics().height() * 5);
     for (const QString& name : TextRecogniser::installedLanguages()) {
@@ -81,8 +85,9 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
     form->addRow(tr("Capture the screen every"), interval_);
     form->addRow(tr("JPEG quality"), quality_);
     form->addRow(tr("Pause when idle for"), idle_);
-    form->addRow(tr("Keep"), keepDays_);
+    form->addRow(tr("Keep"), keepRow());
     form->addRow(tr("Archive days older than"), archiveAfterDays_);
+    form->addRow(QString(), archiveH264_);
     form->addRow(QString(), startAtLogin_);
     form->addRow(QString(), recognitionPaused_);
     form->addRow(tr("Text languages"), languages_);
@@ -90,6 +95,7 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
     form->addRow(QString(), exclusionsUnavailable_);
     form->addRow(QString(), turnOn_);
     form->addRow(tr("Captures go to"), store_);
+    form->addRow(tr("Room taken"), storeSpace_);
     form->addRow(tr("This session"), ways_);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -103,20 +109,20 @@ CaptureSettingsDialog::CaptureSettingsDialog(QWidget* parent)
     layout->addWidget(buttons);
 }
 
-// The words, and a button that adds the suggested ones; the suggestions show in the empty field, and none
-// is set without a click.
+// The words (the private browser windows and password managers by default, which the person may remove),
+// and a button that adds the default ones back.
 QWidget* CaptureSettingsDialog::exclusionRow() {
     excludeWindows_->setObjectName(QStringLiteral("excludeWindows"));
-    const QString suggested = SuggestedExclusions().join(QStringLiteral(", "));
+    const QString suggested = DefaultExclusions().join(QStringLiteral(", "));
     excludeWindows_->setPlaceholderText(tr("words separated by commas, e.g. %1").arg(suggested));
     excludeWindows_->setToolTip(tr("When the window in front holds one of these words in its class or title "
                                    "(any letter case), no capture is taken."));
-    auto* suggest = new QPushButton(tr("Add suggestions"));
+    auto* suggest = new QPushButton(tr("Add defaults"));
     suggest->setObjectName(QStringLiteral("suggestExclusions"));
     suggest->setToolTip(tr("Adds: %1").arg(suggested));
     connect(suggest, &QPushButton::clicked, this, [this] {
         QStringList words = ExclusionWords(excludeWindows_->text());
-        for (const QString& word : SuggestedExclusions())
+        for (const QString& word : DefaultExclusions())
             if (!words.contains(word, Qt::CaseInsensitive))
                 words << word;
         excludeWindows_->setText(words.join(QStringLiteral(", ")));
@@ -129,13 +135,30 @@ QWidget* CaptureSettingsDialog::exclusionRow() {
     return row;
 }
 
+// "Keep N days and at most N GB": the oldest days go when either is passed, deleted for good.
+QWidget* CaptureSettingsDialog::keepRow() {
+    keepGigabytes_->setToolTip(tr("When the store grows past this size, its oldest days are deleted (after "
+                                  "old days are archived); today is always kept."));
+    keepDays_->setToolTip(tr("Days older than this are deleted for good."));
+    auto* row = new QWidget;
+    auto* layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(keepDays_);
+    layout->addWidget(new QLabel(tr("and at most")));
+    layout->addWidget(keepGigabytes_);
+    layout->addStretch(1);
+    return row;
+}
+
 void CaptureSettingsDialog::setValues(const CaptureSettings& values, bool startAtLogin) {
     const CaptureSettings c = values.clamped();
     interval_->setValue(c.intervalSeconds);
     quality_->setValue(c.quality);
     idle_->setValue(c.idleMinutes);
     keepDays_->setValue(c.keepDays);
+    keepGigabytes_->setValue(c.keepGigabytes);
     archiveAfterDays_->setValue(c.archiveAfterDays);
+    archiveH264_->setChecked(c.archiveCodec == archive::Codec::H264);
     startAtLogin_->setChecked(startAtLogin);
     recognitionPaused_->setChecked(c.recognitionPaused);
     excludeWindows_->setText(c.excludeWindows);
@@ -157,7 +180,9 @@ CaptureSettings CaptureSettingsDialog::values() const {
     c.quality = quality_->value();
     c.idleMinutes = idle_->value();
     c.keepDays = keepDays_->value();
+    c.keepGigabytes = keepGigabytes_->value();
     c.archiveAfterDays = archiveAfterDays_->value();
+    c.archiveCodec = archiveH264_->isChecked() ? archive::Codec::H264 : archive::Codec::Av1;
     c.recognitionPaused = recognitionPaused_->isChecked();
     c.excludeWindows = ExclusionWords(excludeWindows_->text()).join(QStringLiteral(", "));
     QStringList chosen = missingLanguages_;
@@ -174,6 +199,10 @@ bool CaptureSettingsDialog::startAtLogin() const {
 
 void CaptureSettingsDialog::setStoreFolder(const QString& folder) {
     store_->setText(folder);
+}
+
+void CaptureSettingsDialog::setStoreSpace(const QString& text) {
+    storeSpace_->setText(text);
 }
 
 void CaptureSettingsDialog::setStoreNotice(const QString& notice) {

@@ -1,6 +1,6 @@
 #pragma once
 // The settings dialog of the capture service: interval, JPEG quality, pause while idle, days kept and the
-// start at login check box, text recognition's pause switch and languages, and the windows never captured.
+// store's budget with the room it takes, the start at login check box, text recognition's pause switch and languages, and the windows never captured.
 // Its controls carry object names, so tests find them with findChild.
 #include "capture/service/capture_settings.h"
 
@@ -27,6 +27,8 @@ public:
     bool startAtLogin() const;
     // Where the captures go, and a warning line when the screen cannot be read in this session.
     void setStoreFolder(const QString& folder);
+    // The room the store takes and its disk leaves ("Store 12.3 GB in 41 days, 80.1 GB free").
+    void setStoreSpace(const QString& text);
     void setWarning(const QString& warning);
     // That the store was found open to other users and closed to them.
     void setStoreNotice(const QString& notice);
@@ -47,12 +49,15 @@ signals:
 private:
     QWidget* exclusionRow();
     QWidget* stateRow();
+    QWidget* keepRow();
 
     QSpinBox* interval_;
     QSpinBox* quality_;
     QSpinBox* idle_;
     QSpinBox* keepDays_;
+    QSpinBox* keepGigabytes_;
     QSpinBox* archiveAfterDays_;
+    QCheckBox* archiveH264_ = nullptr; // archive as H.264 instead of AV1
     QCheckBox* startAtLogin_;
     QCheckBox* recognitionPaused_;
     QListWidget* languages_;
@@ -62,6 +67,7 @@ private:
     std::function<QString()> turnOnAction_;
     QLabel* storeNotice_;
     QLabel* store_;
+    QLabel* storeSpace_;
     QLabel* state_;
     QPushButton* askAgain_;
     QLabel* warning_;

@@ -24,7 +24,10 @@ QString reason(int error) {
 }
 
 WriteResult failure(const QString& what, const QString& path, int error) {
-    return {false, {}, QStringLiteral("%1 %2: %3").arg(what, path, reason(error))};
+    WriteResult result{false, {}, QStringLiteral("%1 %2: %3").arg(what, path, reason(error))};
+    if (error == ENOSPC || error == EDQUOT)
+        result.failure = WriteFailure::DiskFull;
+    return result;
 }
 
 // Writes all of `data` to a new file, its owner's alone, and flushes it to the disk, so that the rename

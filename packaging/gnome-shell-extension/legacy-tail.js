@@ -1,4 +1,4 @@
 
 function init() {
-    return new FrontWindowReporter();
+    return new QnViewExtension();
 }

@@ -1,12 +1,12 @@
 
 export default class QnViewFrontWindowExtension extends Extension {
     enable() {
-        this._reporter = new FrontWindowReporter();
-        this._reporter.enable();
+        this._parts = new QnViewExtension();
+        this._parts.enable();
     }
 
     disable() {
-        this._reporter.disable();
-        this._reporter = null;
+        this._parts.disable();
+        this._parts = null;
     }
 }

@@ -12,6 +12,7 @@
 #include <QString>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <vector>
 
 struct sqlite3;
@@ -76,6 +77,9 @@ struct Hit {
     std::vector<WordEdges> words;
     Matched matched = Matched::Text;
     QString app; // a title's application; empty for a line
+    // The lines found on the capture: the one line holding every word, or a line for each word when they
+    // were shown on several (text then holds them all, box and words the first's). Empty for a title.
+    std::vector<ReadLine> lines;
 };
 
 // A line read on a capture together with the capture its span ends at.
@@ -101,6 +105,13 @@ struct Forgotten {
 
 struct Counts {
     qint64 recognised = 0, failed = 0, lines = 0;
+};
+
+// The index's file does not hold what the index wrote (a table gone, a damaged page or full-text segment):
+// "the text index is damaged: ...". The writer makes it again when it next opens it (repair).
+class Damaged : public std::runtime_error {
+public:
+    explicit Damaged(const QString& what) : std::runtime_error(what.toStdString()) {}
 };
 
 class TextIndex {
@@ -140,6 +151,9 @@ public:
     // For loading many captures at once; captures already recorded are left as they are.
     void recordSpanned(const std::vector<SpannedCapture>& captures);
     void recordFailure(qint64 key, const QString& relativePath);
+    // Makes the full-text indexes again from the lines and titles the index holds, after a write or a
+    // search threw Damaged. Throws when that fails too (the index is then to be rebuilt: open it again).
+    void repair();
     // Records the window in front at capture `key`, replacing one recorded before. Each distinct
     // application and title is stored once, whichever captures share it. Nothing is recorded when both
     // are empty.
@@ -166,14 +180,21 @@ public:
     // The windows recorded for the captures of `day`, in capture order.
     std::vector<CaptureWindow> windowsOfDay(const QDate& day);
 
-    // Lines and window titles holding every word of `typed` (as prefixes), newest first, at most `limit`
-    // (all when negative). A title is found once for each stretch of a day's captures in front of which
-    // its window stayed, on the first capture of the stretch.
+    // Lines and window titles holding every word of `typed` (the rules of search_terms.h), newest first,
+    // then the captures that showed every word on several lines, newest first; at most `limit` (all when
+    // negative). A title is found once for each stretch of a day's captures in front of which its window
+    // stayed, on the first capture of the stretch; the words shown on several lines once for each stretch of
+    // captures that showed them all, on its first capture. Throws Damaged when the index cannot be read.
     std::vector<Hit> search(const QString& typed, int limit);
+    // For a search that found nothing: `typed` with each word that no line holds replaced by the nearest
+    // spelling of a word shown lately; nothing when some word has none.
+    std::optional<QString> nearestSpelling(const QString& typed);
     Counts counts();
 
 private:
     explicit TextIndex(sqlite3* db);
+    void recordChecked(qint64 key, const QString& relativePath, const core::SpanStep& step,
+                       const std::vector<ReadLine>& started);
     sqlite3* db_;
 };
 

@@ -1,6 +1,9 @@
 #pragma once
 // Setting capturing up from the viewer: the setup line to the capture service when one listens; when none
-// does, the service program beside the viewer is started on its own, with its settings open.
+// does, the service program beside the viewer is started on its own, with its settings open. And the
+// service started again, when it is set to start at login but does not run: through the user's systemd
+// where its unit is enabled (so that it is brought back should it fail again), else the program beside
+// the viewer.
 #include "platform/link/capture_service_link.h"
 
 #include <QString>
@@ -9,6 +12,7 @@
 namespace CaptureServiceStarter {
 
 inline constexpr const char* ProgramName = "qnview-capture";
+inline constexpr const char* UnitName = "qnview-capture.service";
 
 enum class Outcome {
     Sent,       // a running service took the line
@@ -27,5 +31,16 @@ struct Request {
 QStringList ServiceArguments(const QString& storeOption);
 
 Outcome RequestCaptureSetup(const Request& request);
+
+// Where "Start at login" is kept: <config folder>/autostart/qnview-capture.desktop, and the user's
+// enablement of the systemd user unit, <config folder>/systemd/user/graphical-session.target.wants/
+// qnview-capture.service.
+QString AutostartEntryPath();
+QString UnitEnablementPath();
+// Either is there.
+bool ServiceSetToRun();
+// Starts the service without its settings: systemctl --user start where the unit is enabled and systemctl is
+// there, else the program beside the viewer (with the viewer's --store). Started or NotStarted.
+Outcome StartService(const Request& request);
 
 } // namespace CaptureServiceStarter

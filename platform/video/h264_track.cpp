@@ -1,6 +1,7 @@
 #include "platform/video/h264_track.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,7 +14,9 @@ extern "C" {
 namespace archive::media {
 
 void QuietLibraries() {
-    static const bool quiet = (av_log_set_level(AV_LOG_FATAL), true);
+    // SVT-AV1 prints its configuration on standard error unless its own log level says otherwise; it reads
+    // the level when an encoder is first made, always after this.
+    static const bool quiet = (av_log_set_level(AV_LOG_FATAL), ::setenv("SVT_LOG", "1", 0), true);
     (void)quiet;
 }
 
@@ -59,9 +62,11 @@ QSize CodedSize(QSize shown) {
 TrackEncoder::TrackEncoder(AVFormatContext* out, QSize source, QSize coded, QSize shown,
                            const TrackOptions& options, const std::string& path)
     : path_(path), shown_(shown) {
-    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const bool av1 = options.encoder == "libsvtav1";
+    const std::string name = av1 ? "AV1" : "H.264";
+    const AVCodec* codec = avcodec_find_encoder_by_name(options.encoder.c_str());
     if (!codec)
-        Fail("no H.264 encoder (libx264) in this FFmpeg", path_);
+        Fail("no " + name + " encoder (" + options.encoder + ") in this FFmpeg", path_);
     ctx_.p = avcodec_alloc_context3(codec);
     AVCodecContext* c = ctx_.p;
     c->width = coded.width();
@@ -82,10 +87,10 @@ TrackEncoder::TrackEncoder(AVFormatContext* out, QSize source, QSize coded, QSiz
     if (!options.tune.empty())
         av_opt_set(c->priv_data, "tune", options.tune.c_str(), 0);
     av_opt_set_double(c->priv_data, "crf", options.crf, 0);
-    if (!options.x264Params.empty())
-        av_opt_set(c->priv_data, "x264-params", options.x264Params.c_str(), 0);
+    if (!options.params.empty())
+        av_opt_set(c->priv_data, av1 ? "svtav1-params" : "x264-params", options.params.c_str(), 0);
     if (int rc = avcodec_open2(c, codec, nullptr); rc < 0)
-        Fail("cannot open the H.264 encoder", path_, rc);
+        Fail("cannot open the " + name + " encoder", path_, rc);
     stream_ = avformat_new_stream(out, nullptr);
     if (!stream_)
         Fail("out of memory", path_);

@@ -1,7 +1,7 @@
 #pragma once
 // The parts of FFmpeg's libraries that the day archive and the export of a stretch share: owners of its
-// objects, its errors as EArchive, and one H.264 track being encoded from RGB32 pictures. Included only
-// by platform's own sources (FFmpeg's headers are private to platform/).
+// objects, its errors as EArchive, and one H.264 or AV1 track being encoded from RGB32 pictures. Included
+// only by platform's own sources (FFmpeg's headers are private to platform/).
 #include "platform/video/video_archive.h"
 
 #include <QImage>
@@ -20,7 +20,8 @@ extern "C" {
 
 namespace archive::media {
 
-// FFmpeg's own messages are silenced: every failure reaches the caller as an EArchive naming it.
+// FFmpeg's and SVT-AV1's own messages are silenced: every failure reaches the caller as an EArchive naming
+// it.
 void QuietLibraries();
 std::string AvError(int code);
 [[noreturn]] void Fail(const std::string& what, const std::string& path, int code = 0);
@@ -67,14 +68,15 @@ void UseBt709(SwsContext* sws);
 // The size a picture is coded at: 4:2:0 codes whole pairs of rows and columns.
 QSize CodedSize(QSize shown);
 
-// How one track is coded by libx264.
+// How one track is coded, by libx264 or libsvtav1.
 struct TrackOptions {
     int crf = 22;
     int keyInterval = 20;
     std::string preset = "medium";
-    int threads = 1;        // 0: as many as libx264 chooses
-    std::string tune;       // empty for none
-    std::string x264Params; // empty for none
+    int threads = 1;                 // 0: as many as libx264 chooses
+    std::string tune;                // empty for none (libx264 only)
+    std::string params;              // the encoder's own list (x264-params, svtav1-params); empty for none
+    std::string encoder = "libx264"; // or "libsvtav1"
 };
 
 // One track of the video being written: its encoder, its stream, and the conversion of each picture

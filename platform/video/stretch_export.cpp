@@ -2,7 +2,9 @@
 
 #include "core/archive_index.h"
 #include "core/dirsearch.h"
+#include "platform/video/export_target.h"
 #include "platform/video/h264_track.h"
+#include "platform/video/video_archive.h"
 #include "platform/pictures/jpeg_image.h"
 
 #include <QDir>
@@ -10,11 +12,13 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
-#include <QTemporaryDir>
-#include <QTemporaryFile>
+#include <QStringList>
 
 #include <cstdio>
+#include <map>
 #include <optional>
+#include <stdexcept>
+
 
 extern "C" {
 #include <libavutil/dict.h>
@@ -42,7 +46,51 @@ QImage DecodeCapture(const std::string& path) {
         if (picture.bitmap().isNull())
             throw;
     }
+    if (picture.bitmap().isNull())
+        throw std::runtime_error("no picture could be decoded");
     return picture.bitmap();
+}
+
+// "2026-05-01/14-05-33.jpg" of the capture <store>/2026-05-01/14-05-33.jpg.
+QString CaptureName(const Capture& capture) {
+    const QFileInfo file(QFile::decodeName(QByteArray::fromStdString(capture.path)));
+    return file.dir().dirName() + QLatin1Char('/') + file.fileName();
+}
+
+// Why a capture cannot go into the export, for the person.
+QString DamageOf(const std::exception& e) {
+    if (dynamic_cast<const EJPEG*>(&e))
+        return QStringLiteral("not a JPEG picture that can be read (%1)").arg(QString::fromLocal8Bit(e.what()));
+    return QString::fromLocal8Bit(e.what());
+}
+
+QString LeftOut(const Capture& capture, const QString& why) {
+    return CaptureName(capture) + QStringLiteral(": ") + why;
+}
+
+// The captures whose headers give a picture, with their sizes; the others named in `leftOut`.
+struct Sized {
+    std::vector<Capture> captures;
+    std::vector<core::PictureSize> sizes;
+};
+Sized SizesOf(const std::vector<Capture>& captures, QStringList& leftOut) {
+    Sized sized;
+    for (const Capture& capture : captures) {
+        TJPEGImage picture;
+        try {
+            picture.LoadFromFile(capture.path);
+        } catch (const std::exception& e) {
+            leftOut << LeftOut(capture, DamageOf(e));
+            continue;
+        }
+        if (picture.Width() <= 0 || picture.Height() <= 0) {
+            leftOut << LeftOut(capture, QStringLiteral("an empty file, no picture"));
+            continue;
+        }
+        sized.captures.push_back(capture);
+        sized.sizes.push_back(core::PictureSize{picture.Width(), picture.Height()});
+    }
+    return sized;
 }
 
 // The video being written: one H.264 track in MP4, its index moved to the front when it is finished.
@@ -98,6 +146,9 @@ public:
         if (int rc = av_interleaved_write_frame(out_.p, packet.p); rc < 0)
             Fail("cannot write the video", path_, rc);
     }
+
+    // New times for the frames from the next one on (those before keep theirs).
+    void retime(core::FrameTimes times) { times_ = std::move(times); }
 
     void finish() {
         track_->drain([this](AVPacket* p) { write(p); });
@@ -179,72 +230,134 @@ bool Going(const Progress& progress, std::size_t done, std::size_t total) {
 }
 
 Outcome Cancelled(std::size_t frames) {
-    return Outcome{Outcome::Status::Cancelled, {}, frames};
+    return Outcome{Outcome::Status::Cancelled, {}, frames, {}};
 }
 
 Outcome Failed(const QString& problem) {
-    return Outcome{Outcome::Status::Failed, problem, 0};
+    return Outcome{Outcome::Status::Failed, problem, 0, {}};
 }
 
-// Puts the finished `part` in place of `target` (rename(2) replaces a file, or an empty folder).
-bool MoveIntoPlace(const QString& part, const QString& target) {
-    return std::rename(Bytes(part).c_str(), Bytes(target).c_str()) == 0;
+Outcome Failed(const QString& problem, QStringList leftOut) {
+    Outcome outcome = Failed(problem);
+    outcome.leftOut = std::move(leftOut);
+    return outcome;
 }
 
-Outcome WriteVideo(const std::vector<Capture>& captures, const QString& target, const Settings& settings,
+Outcome NothingReadable(const QStringList& leftOut) {
+    return Failed(QStringLiteral("None of the captures of that stretch can be read."), leftOut);
+}
+
+// Decodes captures, and remembers where the video of an archived day was found to end: the captures after
+// that are left out at once, rather than each sought through the whole video again.
+class ArchiveEnds {
+public:
+    QImage decode(const std::string& path) {
+        std::optional<archive::ArchivedCapture> archived;
+        if (!endedAt_.empty() && (archived = archive::FindArchivedCapture(path))) {
+            const auto ended = endedAt_.find(archived->dayFolder);
+            if (ended != endedAt_.end() && archived->frame > ended->second)
+                throw EArchiveEnded("the day's video ends before it");
+        }
+        try {
+            return DecodeCapture(path);
+        } catch (const EArchiveEnded&) {
+            if (!archived)
+                archived = archive::FindArchivedCapture(path);
+            if (archived)
+                endedAt_.emplace(archived->dayFolder, archived->frame);
+            throw;
+        }
+    }
+
+private:
+    std::map<std::string, std::size_t> endedAt_; // day folder -> the first frame missing
+};
+
+Outcome WriteVideo(const std::vector<Capture>& listed, const QString& target, const Settings& settings,
                    const Progress& progress) {
-    const QFileInfo info(target);
-    QTemporaryFile part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                        QStringLiteral(".XXXXXX"));
-    if (!part.open())
-        return Failed(
-            QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
-    part.close();
+    const QString place = PlaceOf(target);
+    const QFileInfo info(place);
+    RemoveLeftPartials(info.absolutePath(), info.fileName());
+    QStringList leftOut;
+    const Sized sized = SizesOf(listed, leftOut);
+    const std::vector<Capture>& captures = sized.captures;
+    if (captures.empty())
+        return NothingReadable(leftOut);
+    Partial part(info.absolutePath(), info.fileName(), false);
+    if (!part.made())
+        return Failed(QStringLiteral("Cannot write into %1: %2")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()), part.error()),
+                      leftOut);
+    // The frames' times are those of the captures kept and those still to come: a capture that cannot be
+    // decoded leaves the times of the frames before it as they were.
     std::vector<core::StretchCapture> timed;
     for (const Capture& capture : captures)
         timed.push_back(core::StretchCapture{{}, {}, capture.taken});
-    std::optional<VideoWriter> video;
-    QSize frameSize;
+    const core::PictureSize size = *core::MostCommonSize(sized.sizes);
+    const QSize frameSize = CodedSize(QSize(size.width, size.height));
+    VideoWriter video(Bytes(part.path()), frameSize, settings, core::FrameTimesOf(timed, settings.pace));
+    std::size_t frames = 0;
+    ArchiveEnds ends;
     for (std::size_t i = 0; i < captures.size(); ++i) {
-        const QImage picture = DecodeCapture(captures[i].path);
-        if (!video) {
-            frameSize = CodedSize(picture.size());
-            video.emplace(Bytes(part.fileName()), frameSize, settings,
-                          core::FrameTimesOf(timed, settings.pace));
+        QImage picture;
+        try {
+            picture = ends.decode(captures[i].path);
+        } catch (const std::exception& e) {
+            leftOut << LeftOut(captures[i], DamageOf(e));
+            timed.erase(timed.begin() + std::ptrdiff_t(frames));
+            video.retime(core::FrameTimesOf(timed, settings.pace));
         }
-        const QString time = TimeText(captures[i].taken);
-        video->add(ComposeFrame(picture, frameSize, settings.mark == TimeMark::Drawn ? time : QString()), i);
-        if (settings.mark == TimeMark::Subtitle)
-            video->addSubtitle(time, i);
+        if (!picture.isNull()) {
+            const QString time = TimeText(captures[i].taken);
+            video.add(ComposeFrame(picture, frameSize, settings.mark == TimeMark::Drawn ? time : QString()), frames);
+            if (settings.mark == TimeMark::Subtitle)
+                video.addSubtitle(time, frames);
+            ++frames;
+        }
+        // The last capture counts once the video is whole: cancelling then still leaves nothing.
+        if (i + 1 == captures.size() && frames > 0)
+            video.finish();
         if (!Going(progress, i + 1, captures.size()))
-            return Cancelled(i + 1);
+            return Cancelled(frames);
     }
-    video->finish();
-    if (!MoveIntoPlace(part.fileName(), target))
-        return Failed(QStringLiteral("Cannot put the video in place as %1").arg(target));
-    part.setAutoRemove(false);
-    return Outcome{Outcome::Status::Done, {}, captures.size()};
+    if (frames == 0)
+        return NothingReadable(leftOut);
+    if (const QString problem = MoveIntoPlace(part, place, Form::Video); !problem.isEmpty())
+        return Failed(problem, leftOut);
+    return Outcome{Outcome::Status::Done, {}, frames, leftOut};
 }
 
 Outcome WritePictures(const std::vector<Capture>& captures, const QString& target, const Progress& progress) {
     const QFileInfo info(target);
-    QTemporaryDir part(info.absolutePath() + QStringLiteral("/.") + info.fileName() +
-                       QStringLiteral(".XXXXXX"));
-    if (!part.isValid())
-        return Failed(
-            QStringLiteral("Cannot write into %1: %2").arg(info.absolutePath(), part.errorString()));
+    RemoveLeftPartials(info.absolutePath(), info.fileName());
+    Partial part(info.absolutePath(), info.fileName(), true);
+    if (!part.made())
+        return Failed(QStringLiteral("Cannot write into %1: %2")
+                          .arg(QDir::toNativeSeparators(info.absolutePath()), part.error()));
+    QStringList leftOut;
+    std::size_t written = 0;
+    ArchiveEnds ends;
     for (std::size_t i = 0; i < captures.size(); ++i) {
-        const QString file = part.filePath(PictureName(captures[i]));
-        if (!DecodeCapture(captures[i].path).save(file, "PNG"))
-            return Failed(QStringLiteral("Cannot write %1").arg(file));
+        const QString file = QDir(part.path()).filePath(PictureName(captures[i]));
+        QImage picture;
+        try {
+            picture = ends.decode(captures[i].path);
+        } catch (const std::exception& e) {
+            leftOut << LeftOut(captures[i], DamageOf(e));
+        }
+        if (!picture.isNull()) {
+            if (!picture.save(file, "PNG"))
+                return Failed(QStringLiteral("Cannot write %1").arg(QDir::toNativeSeparators(file)), leftOut);
+            ++written;
+        }
         if (!Going(progress, i + 1, captures.size()))
             return Cancelled(i + 1);
     }
-    if (!MoveIntoPlace(part.path(), target))
-        return Failed(QStringLiteral("Cannot put the pictures in place as %1 (a folder there must be empty)")
-                          .arg(target));
-    part.setAutoRemove(false);
-    return Outcome{Outcome::Status::Done, {}, captures.size()};
+    if (written == 0)
+        return NothingReadable(leftOut);
+    if (const QString problem = MoveIntoPlace(part, target, Form::PictureFolder); !problem.isEmpty())
+        return Failed(problem, leftOut);
+    return Outcome{Outcome::Status::Done, {}, written, leftOut};
 }
 
 // `time` in white on a dark box in the bottom right corner, its size a fortieth of the frame's height.
@@ -267,42 +380,40 @@ void DrawTime(QImage& frame, const QString& time) {
 
 } // namespace
 
-std::vector<Capture> ListStretch(const std::string& storeFolder, core::Moment from, core::Moment to) {
+std::vector<Capture> ListStretch(const std::string& storeFolder, core::Moment from, core::Moment to,
+                                 QStringList* damage) {
     std::string store = storeFolder;
     while (store.size() > 1 && store.back() == '/')
         store.pop_back();
     std::vector<core::ListedDay> days;
     for (const std::string& day : core::ListDayEntries(store))
         if (const std::optional<std::int64_t> number = core::DayNumberOf(day);
-            number && *number >= from.day && *number <= to.day)
+            number && *number >= from.day && *number <= to.day) {
             days.push_back(core::ListedDay{day, core::ListCaptureEntries(store + "/" + day)});
+            if (damage)
+                if (const std::string text = core::ArchiveIndexDamage(store + "/" + day); !text.empty())
+                    *damage << QString::fromLocal8Bit(text);
+        }
     std::vector<Capture> captures;
     for (const core::StretchCapture& c : core::CapturesInStretch(days, from, to))
         captures.push_back(Capture{store + "/" + c.day + "/" + c.name, c.taken});
     return captures;
 }
 
-QString TargetProblem(const QString& storeFolder, const QString& target) {
-    const QFileInfo info(target);
-    const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
-    if (info.fileName().isEmpty() || folder.isEmpty())
-        return QStringLiteral("The folder %1 does not exist.")
-            .arg(QDir::toNativeSeparators(info.absolutePath()));
-    const QString store = QFileInfo(storeFolder).canonicalFilePath();
-    const QString placed = QDir(folder).filePath(info.fileName());
-    const QString resolved = info.exists() ? info.canonicalFilePath() : placed;
-    for (const QString& path : {placed, resolved})
-        if (!store.isEmpty() && (path == store || path.startsWith(store + QLatin1Char('/'))))
-            return QStringLiteral("%1 is inside the screen log's store (%2); nothing is written there but "
-                                  "captures. Choose a place outside it.")
-                .arg(QDir::toNativeSeparators(target), QDir::toNativeSeparators(store));
-    return {};
+QString LeftOutText(const QStringList& leftOut) {
+    if (leftOut.isEmpty())
+        return {};
+    return (leftOut.size() == 1 ? QStringLiteral("1 damaged capture was left out: ")
+                                : QStringLiteral("%1 damaged captures were left out: ").arg(leftOut.size())) +
+           leftOut.join(QStringLiteral("; "));
 }
 
 Outcome Export(const std::vector<Capture>& captures, const QString& target, const Settings& settings,
                const Progress& progress) {
     if (captures.empty())
         return Failed(QStringLiteral("There are no captures in that stretch."));
+    if (const QString problem = StandingProblem(target, settings.form); !problem.isEmpty())
+        return Failed(problem);
     try {
         return settings.form == Form::Video ? WriteVideo(captures, target, settings, progress)
                                             : WritePictures(captures, target, progress);

@@ -4,6 +4,7 @@
 // process-wide shelf of open archives through which a capture's address leads to its frame.
 // Everything here runs on worker threads or in the capture service, never on the GUI thread.
 #include "core/archive_index.h"
+#include "platform/video/archive_codec.h"
 
 #include <QImage>
 #include <QSize>
@@ -23,16 +24,13 @@ public:
     explicit EArchive(const std::string& message);
 };
 
-namespace archive {
-
-// H.264 through libx264: see README ("Archived days") for why these values.
-struct EncodeSettings {
-    int crf = 22;         // constant quality; lower is better and larger
-    int keyInterval = 20; // at most this many frames from one keyframe to the next: bounds random access
-    std::string preset = "medium";
-    int threads = 1;      // the service encodes at idle priority on one thread
-    int thumbnailCrf = 23;
+// The video ends before the frame asked for (a video cut short): the frames after it are not there either.
+class EArchiveEnded : public EArchive {
+public:
+    using EArchive::EArchive;
 };
+
+namespace archive {
 
 // Beside the captures at full size, an archive holds a second, small video of the same frames: each
 // capture at the size of its thumbnail tile (an eighth a side, even-sized for the codec), so that a
@@ -78,13 +76,19 @@ struct Verification {
     double meanPsnr = 0;
     double minPsnr = 0;
     std::size_t worstFrame = 0;
+    double minSquarePsnr = 0; // the lowest of any square of a frame (see SquarePsnrFloor)
 };
 
 // Frames below this luma PSNR against their JPEG fail a verification (see README).
 inline constexpr double PsnrFloor = 36.0;
+// So do frames with a square (VerifiedSquare pixels a side) below this one against the same square of their
+// JPEG: a block the encoder got plainly wrong, a grey square where there was text, costs a whole frame of a
+// million pixels too little to fall below PsnrFloor. Coding that works keeps every square well above it.
+inline constexpr int VerifiedSquare = 64;
+inline constexpr double SquarePsnrFloor = 16.0;
 
 // Decodes every frame of the video and compares each with its JPEG in `dayFolder`; fails when a frame is
-// missing, extra, undecodable, of another size, or below `floor`.
+// missing, extra, undecodable, of another size, below `floor`, or holds a square below SquarePsnrFloor.
 Verification VerifyArchive(const std::string& dayFolder, const std::string& videoPath,
                            const core::ArchiveIndex& index, double floor = PsnrFloor);
 
@@ -92,6 +96,9 @@ Verification VerifyArchive(const std::string& dayFolder, const std::string& vide
 QImage LumaOf(const QImage& rgb);
 // PSNR of two Format_Grayscale8 planes of one size (99 for identical ones).
 double PlanePsnr(const QImage& a, const QImage& b);
+// The lowest PSNR of the squares `side` pixels a side (smaller at the right and bottom edges) that tile two
+// Format_Grayscale8 planes of one size.
+double WorstSquarePsnr(const QImage& a, const QImage& b, int side = VerifiedSquare);
 
 // ---- The shelf: a capture address -> its frame -----------------------------------------------------
 

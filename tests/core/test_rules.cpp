@@ -7,13 +7,23 @@ namespace {
 
 using core::JpegScale;
 
-TEST(Caption, NameBeforeFirstDotWithColons) {
+// A time only where the name holds one: anything else is shown as named, never as a false time.
+TEST(Caption, NameBeforeFirstDotTimesWithColons) {
     const std::pair<const char*, const char*> cases[] = {
-        {"14-05-33.jpg", "14:05:33"},     {"a.b-c.jpg", "a"}, {"1-2-3-4.jpg", "1:2:3:4"}, {".jpg", ""},
-        {"10-00-00.old.jpg", "10:00:00"}, {"noext", "noext"}, {"--.JPG", "::"},
+        {"14-05-33.jpg", "14:05:33"},     {"a.b-c.jpg", "a"},         {"1-2-3-4.jpg", "1-2-3-4"},
+        {".jpg", ""},                     {"10-00-00.old.jpg", "10:00:00"}, {"noext", "noext"},
+        {"--.JPG", "--"},                 {"14-05-33_01.jpg", "14:05:33_01"}, {"25-61-99.jpg", "25-61-99"},
+        {"23-59-59.jpg", "23:59:59"},     {"00-00-60.jpg", "00-00-60"},  {"14-05-3.jpg", "14-05-3"},
+        {"14:05:33.jpg", "14:05:33"},     {"x4-05-33.jpg", "x4-05-33"},
     };
     for (const auto& [name, caption] : cases)
         EXPECT_EQ(core::CaptionOf(name), caption) << name;
+}
+
+TEST(Caption, CapturesCounted) {
+    const std::pair<long long, const char*> cases[] = {{0, "0 captures"}, {1, "1 capture"}, {2, "2 captures"}, {21, "21 captures"}};
+    for (const auto& [count, text] : cases)
+        EXPECT_EQ(core::CapturesCounted(count), text);
 }
 
 TEST(TileScale, BySumOfWidthAndHeight) {

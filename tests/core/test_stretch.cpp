@@ -33,6 +33,8 @@ TEST(Stretch, MomentsOfTheCommandLine) {
         {"2026-05-01T14:05", std::nullopt},
         {"2026-05-01 4:05", std::nullopt},
         {"2026-05-01 -1:05", std::nullopt},
+        {"-001-01-01 00:00", std::nullopt},
+        {"+026-05-01 00:00", std::nullopt},
         {"2026-05-01 14:05:", std::nullopt},
         {"2026-05-01", std::nullopt},
         {"", std::nullopt},
@@ -102,4 +104,23 @@ TEST(Stretch, FrameTimesAtAFixedPaceOrAsRecorded) {
     for (const Case& c : cases)
         EXPECT_EQ(core::FrameTimesOf(captures, c.pace), c.expected) << c.what;
     EXPECT_EQ(core::FrameTimesOf({}, {}), core::FrameTimes{}) << "no captures";
+}
+
+// The video's frame fits most of its captures: a stray tiny or odd one does not set it.
+TEST(Stretch, FrameSizeIsTheMostCommonCaptureSize) {
+    using core::PictureSize;
+    const PictureSize tiny{1, 1}, hd{1280, 720}, full{1920, 1080};
+    struct Case {
+        std::vector<PictureSize> sizes;
+        std::optional<PictureSize> expected;
+    } const cases[] = {
+        {{}, std::nullopt},
+        {{tiny}, tiny},
+        {{tiny, hd, hd}, hd},
+        {{full, hd, hd, full, hd}, hd},
+        {{hd, full}, full},                          // as common: the larger
+        {{PictureSize{100, 10}, PictureSize{10, 100}}, PictureSize{100, 10}}, // as large: the first
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(core::MostCommonSize(c.sizes), c.expected) << c.sizes.size();
 }

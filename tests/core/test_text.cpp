@@ -1,4 +1,5 @@
 // Rules of the text index: where two captures differ, the spans of text lines, and typed searches.
+#include "core/one_line.h"
 #include "core/text_query.h"
 #include "core/text_regions.h"
 #include "core/text_spans.h"
@@ -202,6 +203,32 @@ TEST(MatchedWords, PrefixOfAWordOrOfItsParts) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(core::MatchedWords(c.line, c.typed), c.expected) << c.line << " / " << c.typed;
+}
+
+TEST(OneLine, ControlsThatBreakOrTurnALineAreWrittenVisibly) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"", ""},
+        {"plain title - Editor", "plain title - Editor"},
+        {"a\tb\nc\rd", "a\\tb\\nc\\rd"},
+        {"forged\n/etc/passwd\t2000-01-01 00:00:00\ttext\tx",
+         "forged\\n/etc/passwd\\t2000-01-01 00:00:00\\ttext\\tx"},
+        {"bell\x07 esc\x1b[2J del\x7f", "bell\\x07 esc\\x1B[2J del\\x7F"},
+        {"nul\x01"
+         "end",
+         "nul\\x01end"},
+        {"C1 \xc2\x85 next line, \xc2\x9b csi", "C1 \\u0085 next line, \\u009B csi"},
+        {"line\xe2\x80\xa8sep para\xe2\x80\xa9sep", "line\\u2028sep para\\u2029sep"},
+        {"gpj.\xe2\x80\xae"
+         "exe",
+         "gpj.\\u202Eexe"},
+        {"\xe2\x81\xa6isolate\xe2\x81\xa9 \xe2\x80\x8fmark \xd8\x9c",
+         "\\u2066isolate\\u2069 \\u200Fmark \\u061C"},
+        {"Größte Straße — café ✓", "Größte Straße — café ✓"},
+        {"back\\slash kept", "back\\slash kept"},
+        {"broken \xc2 and \xe2\x80 bytes", "broken \xc2 and \xe2\x80 bytes"},
+    };
+    for (const auto& [text, expected] : cases)
+        EXPECT_EQ(core::OneLine(text), expected) << text;
 }
 
 } // namespace

@@ -2,7 +2,9 @@
 # The one step a person takes on GNOME, as a person takes it (run by tests/support/gnome_session.sh with the
 # extension installed but off, GNOME_SESSION_EXTENSION_OFF=1): the capture service's settings window,
 # opened at start, offers to turn the extension on; Alt+T takes the offer, the extension runs, and from then
-# on a window whose title holds an excluded word keeps the screen out of the log.
+# on a window whose title holds an excluded word keeps the screen out of the log. While the service
+# captures, the extension's camera shows in the top bar; its menu's Pause (chosen as a click chooses it)
+# pauses the service, which the camera's menu then offers to resume; Resume resumes it.
 #   gnome_extension.sh QNVIEW_CAPTURE TEXT_WINDOW
 set -eu
 
@@ -52,6 +54,24 @@ until gnome-extensions info "$uuid" | grep -q "State: \(ENABLED\|ACTIVE\)$"; do
     sleep 1
     "$DESKTOP_CONTROL" keys 56+20
 done
+
+# What the top bar shows: the camera's state and its menu's items.
+indicator() {
+    gdbus call --session --dest org.gnome.Shell --object-path /com/example/QnView/Indicator \
+        --method com.example.QnView.Indicator.State 2>/dev/null
+}
+choose() {
+    gdbus call --session --dest org.gnome.Shell --object-path /com/example/QnView/Indicator \
+        --method com.example.QnView.Indicator.Activate "$1" >/dev/null
+}
+shows() {
+    [ "$(indicator)" = "$1" ]
+}
+wait_for 30 shows "('capturing', ['Pause', 'Open Viewer'])" || fail "no camera in the top bar: $(indicator)"
+choose pause
+wait_for 20 shows "('paused', ['Resume', 'Open Viewer'])" || fail "Pause in the top bar did not pause: $(indicator)"
+choose pause
+wait_for 20 shows "('capturing', ['Pause', 'Open Viewer'])" || fail "Resume in the top bar did not resume: $(indicator)"
 
 "$window" "Secret ledger - Notes" demo &
 pids="$pids $!"

@@ -83,7 +83,8 @@ until_true 10 "dbus-monitor did not start" "grep -q 'member=NameAcquired' '$work
 pids="$pids $!"
 
 printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\n' >"$HOME/.config/Korvex/qnview-capture.conf"
-"$service" --store "$store" >"$work/service.log" 2>"$work/service.err" &
+# Its settings window is on the desktop, which shows nothing else: a screen of one colour would be no capture.
+"$service" --settings --store "$store" >"$work/service.log" 2>"$work/service.err" &
 service_pid=$!
 pids="$pids $service_pid"
 shots=1

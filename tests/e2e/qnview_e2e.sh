@@ -3,10 +3,10 @@
 # fresh folder with its store beside it, and uses a private runtime folder, so runs never meet.
 #   qnview_e2e.sh SCENARIO QNVIEW MKSTORE CAPTURE_PEER XCLOSE [XDIGEST [QNVIEW_CAPTURE]]
 #   (XDIGEST: for fullscreen, or TEXT_WINDOW for recognise; QNVIEW_CAPTURE: for find, copy-text, recognise,
-#   pause, archived, service-archives and take-out)
+#   pause, archived, service-archives, service-budget and take-out)
 # Scenarios: single-instance, today, hostile, empty-yes, empty-no, empty-yes-no-service, hung-service,
 # fullscreen, film, live, refresh, trash, find, find-title, day-summary, copy-text, recognise, pause, archived,
-# service-archives, take-out, stretch, installed
+# service-archives, service-budget, take-out, stretch, start-offer, installed
 # (which installs the build named by $QNVIEW_BUILD_DIR with $CMAKE_COMMAND).
 set -eu
 
@@ -634,7 +634,8 @@ service-archives)
     "$mkstore" --out "$app/scrnsav" --days 5 --captures 3 --width 640 --height 360 --today "$today" >/dev/null
     mkdir -p "$HOME/.config/Korvex"
     printf '[General]\nintervalSeconds=5\narchiveAfterDays=2\n' >"$HOME/.config/Korvex/qnview-capture.conf"
-    "$service" --store "$app/scrnsav" 2>"$work/service-log" &
+    # Its settings window is on the bare screen: a screen of one colour would be no capture.
+    "$service" --settings --store "$app/scrnsav" 2>"$work/service-log" &
     service_pid=$!
     pids="$pids $service_pid"
     set -- $(ls "$app/scrnsav")
@@ -654,6 +655,68 @@ service-archives)
     done
     timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt 3 ]; do sleep 0.2; done" ||
         fail "no capture of today: $(cat "$work/service-log")"
+    kill -TERM "$service_pid"
+    wait "$service_pid" || fail "the service ended badly: $(cat "$work/service-log")"
+    ;;
+start-offer)
+    # "Start at login" is on (its autostart entry is there) but no service runs, as after a crash: the
+    # viewer's status bar offers to start it. A click on "Start capture service" starts the qnview-capture
+    # beside the viewer; the section says it is starting, then shows its state, and the button is gone.
+    make_store
+    cp "$service" "$app/qnview-capture"
+    mkdir -p "$HOME/.config/Korvex" "$HOME/.config/autostart"
+    printf '[General]\nintervalSeconds=5\n' >"$HOME/.config/Korvex/qnview-capture.conf"
+    printf '[Desktop Entry]\nType=Application\nName=QnView Capture\nExec="%s"\n' "$app/qnview-capture" \
+        >"$HOME/.config/autostart/qnview-capture.desktop"
+    start_viewer
+    wait_window "$title"
+    wait_trace "change 1 $app/scrnsav/$today"
+    [ ! -S "$XDG_RUNTIME_DIR/TKorvexSvr" ] || fail "a service runs already"
+    # The button is the status bar's last widget, left of the size grip.
+    set -- $(geometry)
+    xdotool mousemove $(($1 + $3 - 70)) $(($2 + $4 - 10)) click 1
+    wait_trace "capture-service starting"
+    wait_trace "capture-service capturing"
+    started=$(pgrep -x -f "$app/qnview-capture") || fail "no service runs"
+    pids="$pids $started"
+    close_viewer
+    kill "$started"
+    ;;
+service-budget)
+    # A budget of 1 GB over three days whose oldest takes 1.1 GB: the running service deletes that day for
+    # good (nothing goes to the trash), with its windows in the text index and its thumbnail pack, and
+    # captures today; the two newer days stay. The day's room is taken by one file allocated at once (fallocate), not written.
+    printf 'mailer\tInbox - Quarterly report\t3\n' >"$work/windows"
+    "$mkstore" --out "$app/scrnsav" --days 3 --captures 3 --width 320 --height 240 --today "$today" \
+        --windows "$work/windows" >/dev/null
+    set -- $(ls "$app/scrnsav")
+    [ $# -eq 3 ] || fail "mkstore wrote $# days"
+    fallocate -l 1100M "$app/scrnsav/$1/padding" || fail "cannot take 1.1 GB for $1"
+    "$service" --store "$app/scrnsav" --search Quarterly 2>&1 | grep -q "/$1/" || fail "$1 is not in the index"
+    # The viewer's thumbnail packs of two of the days, where its cache keeps them for this store.
+    packs="$HOME/.cache/qnview/$(printf '%s' "$(realpath "$app/scrnsav")" | sha256sum | cut -c1-32)"
+    mkdir -p "$packs"
+    echo pack >"$packs/$1.pack"
+    echo pack >"$packs/$2.pack"
+    mkdir -p "$HOME/.config/Korvex"
+    printf '[General]\nintervalSeconds=5\narchiveAfterDays=0\nkeepGigabytes=1\nrecognitionPaused=true\n' \
+        >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$app/scrnsav" 2>"$work/service-log" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    timeout 60 sh -c "while [ -e '$app/scrnsav/$1' ]; do sleep 0.2; done" ||
+        fail "$1 was not deleted: $(cat "$work/service-log")"
+    [ -d "$app/scrnsav/$2" ] && [ -d "$app/scrnsav/$3" ] || fail "a newer day went too: $(ls "$app/scrnsav")"
+    grep -q "deleted the days past the store's limits: $1\$" "$work/service-log" ||
+        fail "the deletion is not logged: $(cat "$work/service-log")"
+    [ -z "$(find "$HOME" -path '*Trash*' -type f 2>/dev/null)" ] || fail "something went to the trash"
+    [ ! -e "$packs/$1.pack" ] || fail "the thumbnail pack of $1 is still there"
+    [ -e "$packs/$2.pack" ] || fail "the thumbnail pack of $2 went too"
+    timeout 30 sh -c "until [ \$(ls '$app/scrnsav/$today' | grep -c '\.jpg\$') -gt 3 ]; do sleep 0.2; done" ||
+        fail "no capture of today: $(cat "$work/service-log")"
+    found=$("$service" --store "$app/scrnsav" --search Quarterly 2>&1) || true
+    ! printf '%s\n' "$found" | grep -q "/$1/" || fail "the index still holds $1: $found"
+    printf '%s\n' "$found" | grep -q "/$2/" || fail "the index lost $2: $found"
     kill -TERM "$service_pid"
     wait "$service_pid" || fail "the service ended badly: $(cat "$work/service-log")"
     ;;
@@ -730,6 +793,30 @@ take-out)
     export_day "$out/today.mp4"
     [ "$(video_frames "$out/today.mp4")" = 3 ] || fail "the video of today has $(video_frames "$out/today.mp4") frames"
     [ "$(stat -c %a "$out/today.mp4")" = 600 ] || fail "the video is open to others"
+    # The same name typed again: the viewer asks before replacing the file. Cancel (the default) keeps it
+    # and the dialog; Replace writes the export over it, which keeps the file's permissions.
+    cp "$out/today.mp4" "$work/today.mp4"
+    chmod 640 "$out/today.mp4"
+    inode=$(stat -c %i "$out/today.mp4")
+    press_key ctrl+e
+    wait_window Export
+    xdotool key ctrl+a
+    xdotool type --delay 10 "$out/today.mp4"
+    xdotool key Return
+    wait_window "Replace the file."
+    xdotool key Return
+    timeout 10 sh -c "until [ \$(xdotool search --onlyvisible --name '^Replace the file.\$' | wc -l) -eq 0 ]; do sleep 0.1; done" ||
+        fail "the question did not close"
+    wait_window Export
+    [ "$(stat -c %i "$out/today.mp4")" = "$inode" ] && cmp -s "$out/today.mp4" "$work/today.mp4" ||
+        fail "the file was replaced though Cancel was chosen"
+    xdotool key Return
+    wait_window "Replace the file."
+    xdotool key alt+r
+    timeout 60 sh -c "until [ \$(stat -c %i '$out/today.mp4') != $inode ] && [ \$(ls -A '$out' | wc -l) -eq 3 ]; do sleep 0.1; done" ||
+        fail "Replace did not write the export over the file"
+    [ "$(video_frames "$out/today.mp4")" = 3 ] || fail "the video replaced has $(video_frames "$out/today.mp4") frames"
+    [ "$(stat -c %a "$out/today.mp4")" = 640 ] || fail "the file replaced went from 640 to $(stat -c %a "$out/today.mp4")"
     [ "$(ls -A "$out" | wc -l)" -eq 3 ] || fail "files left beside the copies: $(ls -A "$out")"
     # The archived day, the first in the tree: the tree has the keys, Page Up takes it to the top, Down to
     # the first day, Right opens it and goes to its first capture.

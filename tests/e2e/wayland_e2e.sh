@@ -1,7 +1,7 @@
 #!/bin/sh
 # Whole-program runs on a headless Wayland desktop, with no X11 anywhere (run by
 # tests/support/wayland_session.sh, which passes copies of the programs):
-#   wayland_e2e.sh SCENARIO QNVIEW MKSTORE QNVIEW_CAPTURE FAKE_PORTAL VIRTUAL_POINTER TEXT_LINES
+#   wayland_e2e.sh SCENARIO QNVIEW MKSTORE QNVIEW_CAPTURE FAKE_PORTAL VIRTUAL_POINTER TEXT_LINES FAKE_NOTIFICATIONS
 #   (TEXT_LINES: tests/support/text_lines.sh, passed so that the session stages it)
 # Scenarios:
 #   viewer-starts    the viewer started many times in a row over a store of a few hundred captures: each
@@ -24,6 +24,11 @@
 #                    first request waits for it (the viewer's status bar says so meanwhile), later ones are
 #                    reported late but never closed, no second request is made while one is outstanding,
 #                    and the service stopped mid-request waits for the answer: no file is left anywhere
+#   notifications    a stand-in notification service on the bus: a portal that refuses, and one that hands back
+#                    black pictures, are each told once as a desktop notification ("Capturing stopped",
+#                    "The desktop hands back blank screens"), no black capture is stored, a picture that
+#                    shows something again is told as "Capturing again", and the service's end is told too,
+#                    replacing the notification before it
 # No scenario's programs print Qt's warning about a missing tray on standard error.
 set -eu
 
@@ -34,6 +39,7 @@ service=$4
 fake_portal=$5
 virtual_pointer=${6:-}
 text_lines=${7:-}
+fake_notifications=${8:-}
 
 work=$WAYLAND_SESSION_WORK
 # cleanup, fail, wait_trace (tests/support/e2e_common.sh), same_picture, has_detail
@@ -398,6 +404,60 @@ portal-failures)
         if [ "$mode" != missing ]; then kill "$portal"; fi
         stop_service
     done
+    ;;
+notifications)
+    "$fake_notifications" >"$work/notifications.log" 2>&1 &
+    pids="$pids $!"
+    wait_line "$work/notifications.log" 10 '^ready$'
+    told() { grep -c "^notify [0-9]* [0-9]* QnView Capture|$1|" "$work/notifications.log" || true; }
+    # The person's idle time is not asked: every black picture counts as one the person would have seen.
+    config() {
+        printf '[General]\nintervalSeconds=5\nidleMinutes=0\nrecognitionPaused=true\n' \
+            >"$HOME/.config/Korvex/qnview-capture.conf"
+    }
+
+    # Refused: told once, with what to do, however many intervals pass; the end replaces it.
+    "$fake_portal" refuse >"$work/portal.log" 2>&1 &
+    portal=$!
+    pids="$pids $portal"
+    wait_line "$work/portal.log" 10 '^ready$'
+    config
+    "$service" --store "$work/captured" >"$work/service.log" 2>"$work/service.err" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    wait_line "$work/notifications.log" 30 '^notify [0-9]* 0 QnView Capture|Capturing stopped|.*Allow it to take screenshots'
+    first=$(sed -n 's/^notify \([0-9]*\) 0 QnView Capture|Capturing stopped|.*/\1/p' "$work/notifications.log" | head -n 1)
+    sleep 11
+    [ "$(told 'Capturing stopped')" -eq 1 ] || fail "the refusal was told more than once"
+    stop_service
+    wait_line "$work/notifications.log" 10 "^notify $first $first QnView Capture|Capturing stopped|QnView Capture has ended"
+    kill "$portal"
+
+    # Black pictures: none is stored; after three in a row the person is told, once; a picture showing
+    # something again is stored and told as capturing again.
+    convert -size 1920x1080 xc:black "$work/screen.png"
+    "$fake_portal" picture "$work/screen.png" >"$work/portal.log" 2>&1 &
+    portal=$!
+    pids="$pids $portal"
+    wait_line "$work/portal.log" 10 '^ready$'
+    config
+    "$service" --store "$work/captured" >"$work/service.log" 2>"$work/service.err" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    wait_line "$work/notifications.log" 40 '^notify [0-9]* 0 QnView Capture|The desktop hands back blank screens|The last 3 captures (Wayland: .*) were each one colour.*none was stored'
+    grep -q 'The desktop hands back blank screens: The last 3 captures' "$work/service.err" ||
+        fail "the blank screens are not on standard error"
+    [ "$(grep -c '^picture ' "$work/portal.log")" -ge 3 ] || fail "fewer than 3 pictures were handed over"
+    ! ls "$work/captured/$today/"*.jpg >/dev/null 2>&1 || fail "a black capture was stored"
+    sleep 6
+    [ "$(told 'The desktop hands back blank screens')" -eq 1 ] || fail "the blank screens were told more than once"
+    # Written aside and renamed, so that the portal never copies half a picture.
+    convert -size 1920x1080 gradient:navy-orange -fill white -draw 'rectangle 100,100 700,400' "$work/shown.png"
+    mv "$work/shown.png" "$work/screen.png"
+    wait_line "$work/notifications.log" 20 '^notify [0-9]* [1-9][0-9]* QnView Capture|Capturing again|'
+    first_capture >/dev/null
+    stop_service
+    kill "$portal"
     ;;
 portal-late)
     convert -size 1920x1080 gradient:navy-orange -fill white -draw 'rectangle 100,100 700,400' \

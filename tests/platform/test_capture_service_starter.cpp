@@ -1,11 +1,14 @@
 // Setting capturing up from the viewer: the line goes to a service that listens; with none, the service
-// program beside the viewer is started with its settings open and the viewer's store.
+// program beside the viewer is started with its settings open and the viewer's store. Starting the service
+// again where it is set to run at login: through systemctl --user where the unit is enabled, else the
+// program beside the viewer.
 #include "platform/link/capture_service_starter.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QTemporaryDir>
@@ -31,10 +34,14 @@ protected:
     QString runtime() const { return root_.filePath(QStringLiteral("run")); }
     QString programs() const { return root_.filePath(QStringLiteral("programs with 'quotes' $HOME")); }
     QString record() const { return root_.filePath(QStringLiteral("arguments")); }
+    QString config() const { return root_.filePath(QStringLiteral("config")); }
+    QString bin() const { return root_.filePath(QStringLiteral("bin")); }
 
-    // A stand-in for the service program that writes the arguments it was given, one a line.
-    void installStandIn() const {
-        QFile program(programs() + QStringLiteral("/qnview-capture"));
+    // A stand-in for the service program (or another, in `folder`) that writes the arguments it was given,
+    // one a line.
+    void installStandIn(const QString& folder = {}, const char* name = "qnview-capture") const {
+        QDir().mkpath(folder.isEmpty() ? programs() : folder);
+        QFile program((folder.isEmpty() ? programs() : folder) + QLatin1Char('/') + QLatin1String(name));
         ASSERT_TRUE(program.open(QIODevice::WriteOnly));
         program.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$0.tmp\" && mv \"$0.tmp\" '" +
                       QFile::encodeName(record()) + "'\n");
@@ -88,6 +95,54 @@ TEST_F(CaptureServiceStarterTest, TheViewersStoreIsPassedOnAbsolute) {
 
 TEST_F(CaptureServiceStarterTest, NoServiceAndNoProgram) {
     EXPECT_EQ(CaptureServiceStarter::RequestCaptureSetup(request()), Outcome::NotStarted);
+}
+
+// The user's configuration and PATH as the test sets them, for the life of the object.
+class Environment {
+public:
+    Environment(const QString& config, const QString& bin)
+        : config_(qgetenv("XDG_CONFIG_HOME")), path_(qgetenv("PATH")) {
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(config));
+        qputenv("PATH", QFile::encodeName(bin) + ":" + path_);
+    }
+    ~Environment() {
+        qputenv("XDG_CONFIG_HOME", config_);
+        qputenv("PATH", path_);
+    }
+
+private:
+    QByteArray config_, path_;
+};
+
+// Set to run by the autostart entry or by the unit's enablement: without a unit, the program beside the
+// viewer starts, without its settings, with the viewer's store.
+TEST_F(CaptureServiceStarterTest, SetToRunByEntryStartsTheProgram) {
+    const Environment environment(config(), bin());
+    EXPECT_FALSE(CaptureServiceStarter::ServiceSetToRun());
+    ASSERT_TRUE(QDir().mkpath(config() + QStringLiteral("/autostart")));
+    QFile(CaptureServiceStarter::AutostartEntryPath()).open(QIODevice::WriteOnly);
+    EXPECT_TRUE(CaptureServiceStarter::AutostartEntryPath().startsWith(config()));
+    EXPECT_TRUE(CaptureServiceStarter::ServiceSetToRun());
+    installStandIn();
+    EXPECT_EQ(CaptureServiceStarter::StartService(request()), Outcome::Started);
+    EXPECT_EQ(recorded(), QStringList());
+    QFile::remove(record());
+    EXPECT_EQ(CaptureServiceStarter::StartService(request(QStringLiteral("/tmp/logs"))), Outcome::Started);
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("--store"), QStringLiteral("/tmp/logs")}));
+}
+
+// With the unit enabled, the user's systemd starts it (a stand-in systemctl here), so that it is brought
+// back should it fail again; the program beside the viewer is not started.
+TEST_F(CaptureServiceStarterTest, EnabledUnitIsStartedBySystemd) {
+    const Environment environment(config(), bin());
+    const QString link = CaptureServiceStarter::UnitEnablementPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(link).path()));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/usr/lib/systemd/user/qnview-capture.service"), link));
+    EXPECT_TRUE(CaptureServiceStarter::ServiceSetToRun());
+    installStandIn(bin(), "systemctl");
+    EXPECT_EQ(CaptureServiceStarter::StartService(request()), Outcome::Started);
+    EXPECT_EQ(recorded(), (QStringList{QStringLiteral("--user"), QStringLiteral("start"),
+                                       QStringLiteral("qnview-capture.service")}));
 }
 
 } // namespace

@@ -131,7 +131,8 @@ TEST_F(StretchExport, TheTimeAsASubtitleTrackOnlyWhenAsked) {
 
 TEST_F(StretchExport, CancelledOrFailedLeavesNothing) {
     std::vector<stretchexport::Capture> missing = captures_;
-    missing[1].path += ".gone";
+    for (stretchexport::Capture& capture : missing)
+        capture.path += ".gone";
     struct Case {
         const char* what;
         stretchexport::Form form;
@@ -143,9 +144,9 @@ TEST_F(StretchExport, CancelledOrFailedLeavesNothing) {
          stretchexport::Outcome::Status::Cancelled},
         {"pictures cancelled", stretchexport::Form::PictureFolder, captures_, 2,
          stretchexport::Outcome::Status::Cancelled},
-        {"video of a capture gone", stretchexport::Form::Video, missing, 0,
+        {"video of captures all gone", stretchexport::Form::Video, missing, 0,
          stretchexport::Outcome::Status::Failed},
-        {"pictures of a capture gone", stretchexport::Form::PictureFolder, missing, 0,
+        {"pictures of captures all gone", stretchexport::Form::PictureFolder, missing, 0,
          stretchexport::Outcome::Status::Failed},
         {"no captures", stretchexport::Form::Video, {}, 0, stretchexport::Outcome::Status::Failed},
     };
@@ -159,6 +160,23 @@ TEST_F(StretchExport, CancelledOrFailedLeavesNothing) {
         EXPECT_EQ(outcome.status == stretchexport::Outcome::Status::Failed, !outcome.problem.isEmpty())
             << c.what;
         EXPECT_EQ(outFolder(), QStringList()) << c.what;
+    }
+}
+
+// A capture that cannot be read costs itself only: the others are exported, it is named.
+TEST_F(StretchExport, ACaptureGoneIsLeftOutAndNamed) {
+    std::vector<stretchexport::Capture> oneGone = captures_;
+    oneGone[1].path += ".gone";
+    for (const auto form : {stretchexport::Form::Video, stretchexport::Form::PictureFolder}) {
+        stretchexport::Settings settings;
+        settings.form = form;
+        const QString target = out(form == stretchexport::Form::Video ? "gone.mp4" : "gone");
+        const stretchexport::Outcome outcome = stretchexport::Export(oneGone, target, settings);
+        ASSERT_EQ(outcome.status, stretchexport::Outcome::Status::Done) << outcome.problem.toStdString();
+        EXPECT_EQ(outcome.frames, 2u);
+        ASSERT_EQ(outcome.leftOut.size(), 1);
+        EXPECT_TRUE(outcome.leftOut.front().startsWith(QStringLiteral("2026-05-01/08-01-00.jpg.gone: ")))
+            << outcome.leftOut.front().toStdString();
     }
 }
 

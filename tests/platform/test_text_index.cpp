@@ -300,6 +300,56 @@ TEST(TextIndex, AnIndexOfTheLayoutBeforeKeepsItsLines) {
     EXPECT_TRUE(TextIndex::Open(store.path(), TextIndex::Access::ReadOnly));
 }
 
+// An index of layout 2 (the words of lines and titles indexed whole, with their first letters) is brought
+// up to date by the writer from the lines and titles it holds: nothing is recognised again, and the new
+// rules find its words.
+TEST(TextIndex, AnIndexOfLayoutTwoIsMadeAgainFromWhatItHolds) {
+    QTemporaryDir store;
+    const qint64 key = Key("2026-05-01/10-00-00.jpg");
+    const QByteArray before = QStringLiteral(R"(
+        CREATE TABLE meta(key TEXT PRIMARY KEY, value) WITHOUT ROWID;
+        CREATE TABLE captures(id INTEGER PRIMARY KEY, path TEXT NOT NULL, attempts INTEGER NOT NULL,
+                              recognised INTEGER NOT NULL);
+        CREATE TABLE lines(id INTEGER PRIMARY KEY, text TEXT NOT NULL, x0 INTEGER, y0 INTEGER, x1 INTEGER,
+                           y1 INTEGER, words BLOB, last INTEGER NOT NULL);
+        CREATE INDEX lines_last ON lines(last);
+        CREATE VIRTUAL TABLE lines_text USING fts5(text, content='lines', content_rowid='id', prefix='1 2 3');
+        CREATE TABLE window_names(id INTEGER PRIMARY KEY, app TEXT NOT NULL, title TEXT NOT NULL, UNIQUE(app, title));
+        CREATE TABLE windows(key INTEGER PRIMARY KEY, name INTEGER NOT NULL, starts INTEGER NOT NULL);
+        CREATE INDEX windows_starts ON windows(name, key) WHERE starts;
+        CREATE VIRTUAL TABLE window_titles USING fts5(title, content='window_names', content_rowid='id',
+                                                      prefix='1 2 3');
+        INSERT INTO meta VALUES('schema', 2);
+        INSERT INTO captures VALUES(%1, '2026-05-01/10-00-00.jpg', 0, 1);
+        INSERT INTO lines VALUES(%1 * 1024, 'Flight TL-482 to Münsingen', 10, 10, 300, 24, x'', %1);
+        INSERT INTO lines_text(rowid, text) VALUES(%1 * 1024, 'Flight TL-482 to Münsingen');
+        INSERT INTO window_names VALUES(1, 'mailer', 'Inbox - Quarterly report');
+        INSERT INTO windows VALUES(%1, 1, 1);
+        INSERT INTO window_titles(rowid, title) VALUES(1, 'Inbox - Quarterly report');
+    )")
+                                  .arg(key)
+                                  .toUtf8();
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(textindex::IndexPath(store.path())).constData(), &db);
+    ASSERT_EQ(sqlite3_exec(db, before.constData(), nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+
+    QString problem;
+    EXPECT_FALSE(TextIndex::Open(store.path(), TextIndex::Access::ReadOnly, &problem));
+    EXPECT_TRUE(problem.contains(QLatin1String("another version"))) << problem.toStdString();
+    problem.clear();
+    auto index = TextIndex::Open(store.path(), TextIndex::Access::ReadWrite, &problem);
+    ASSERT_TRUE(index);
+    EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
+    EXPECT_TRUE(index->recognised(key));
+    for (const char* typed : {"f", "fl", "TL482", "muensingen", "light"})
+        EXPECT_EQ(Found(*index, typed),
+                  QStringList{QStringLiteral("2026-05-01 10:00:00|Flight TL-482 to Münsingen")})
+            << typed;
+    EXPECT_EQ(index->search(QStringLiteral("quarter"), 10).size(), 1u);
+    EXPECT_TRUE(TextIndex::Open(store.path(), TextIndex::Access::ReadOnly));
+}
+
 // A title's hits and lines' hits, as "when|T or L|text".
 QStringList FoundWithKind(TextIndex& index, const char* typed, int limit = 100) {
     QStringList found;
@@ -460,8 +510,8 @@ TEST(TextIndex, AnIndexWithoutWindowsOpensAndGainsThem) {
                  {Line("kept line", 10)});
     sqlite3* db = nullptr;
     sqlite3_open(QFile::encodeName(textindex::IndexPath(store.path())).constData(), &db);
-    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE window_titles; DROP TABLE windows; DROP TABLE window_names",
-                           nullptr, nullptr, nullptr),
+    ASSERT_EQ(sqlite3_exec(db, "DROP TABLE title_terms; DROP TABLE windows; DROP TABLE window_names", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
     sqlite3_close(db);
 

@@ -106,6 +106,39 @@ private slots:
         QVERIFY2(recorder.errors.isEmpty(), qPrintable(recorder.errors.join(u'\n')));
     }
 
+    // A junk line in place of a frame's, a trailing space and CRLF line ends in the index: the day lists and
+    // shows every other capture, and its status says which line is damaged.
+    void damagedIndexLine() {
+        form.reset();
+        archive::CloseArchives();
+        QFile file(TestStore::Native(ArchivedDay() + "/archive.frames"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray original = file.readAll();
+        file.close();
+        QList<QByteArray> lines = original.split('\n');
+        lines[1] += "  ";
+        lines[2] = "junk";
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(lines.join("\r\n"));
+        file.close();
+        init();
+        QCOMPARE(form->TreeNodes->catalogue().captureCount(0), std::size_t(3));
+        form->SelectNode(NodeAt(*form, 0));
+        QVERIFY(QTest::qWaitFor([&] { return !form->FLoadingThumbs && Tiles(*form).size() == 3; }, 20000));
+        QVERIFY2(Panels(*form).contains(QStringLiteral("archive.frames is damaged (line 3)")), qPrintable(Panels(*form)));
+        QVERIFY2(Panels(*form).contains(QStringLiteral("3 captures")), qPrintable(Panels(*form)));
+        for (int capture = 0; capture < 3; ++capture) {
+            form->SelectNode(NodeAt(*form, 0, capture));
+            QCOMPARE(form->Picture->jpeg()->bitmap().size(), QSize(160, 96));
+        }
+        QVERIFY2(recorder.errors.isEmpty(), qPrintable(recorder.errors.join(u'\n')));
+        form.reset();
+        archive::CloseArchives();
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(original);
+        file.close();
+    }
+
     // The video cut short after its first frame: the day still lists every capture, the first one shows, and
     // the failure of a later one names the archive. Last, as it damages the shared store.
     void zz_damagedArchive() {

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QStatusBar>
 #include <QTimeZone>
+#include <QToolButton>
 
 using core::link::ServiceState;
 using core::link::ServiceStatus;
@@ -113,6 +114,47 @@ private slots:
         QCOMPARE(ServiceTrace(),
                  QByteArrayList({"capture-service capturing", "capture-service paused",
                                  "capture-service paused-until", "capture-service capturing"}));
+    }
+
+    // No service runs: while none is set to run nothing is offered; once one is (Start at login on), the
+    // button beside the section starts it, the section says so until the service answers, and the button
+    // goes. A start that fails says so, and the button comes back at the next look.
+    void offersToStartTheServiceSetToRun() {
+        bool setToRun = false;
+        bool startWorks = false;
+        int starts = 0;
+        std::unique_ptr<FakeService> service;
+        form->Capture->setStarting([&] { return setToRun; },
+                                   [&] {
+                                       ++starts;
+                                       if (startWorks)
+                                           service = std::make_unique<FakeService>(linkFolder);
+                                       return startWorks;
+                                   });
+        QToolButton* button = form->Capture->startButton();
+        QVERIFY(form->StatusBar1->isAncestorOf(button));
+        form->Capture->start(50);
+        QTest::qWait(200);
+        QCOMPARE(Section(), QStringLiteral("Capture service not running"));
+        QVERIFY(!button->isVisible());
+
+        setToRun = true;
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(button->text(), QStringLiteral("Start capture service"));
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(starts, 1);
+        QCOMPARE(Section(), QStringLiteral("The capture service could not be started"));
+        QVERIFY(!button->isVisible());
+        QTRY_VERIFY(button->isVisible());
+        QCOMPARE(Section(), QStringLiteral("Capture service not running"));
+
+        startWorks = true;
+        QTest::mouseClick(button, Qt::LeftButton);
+        QCOMPARE(starts, 2);
+        QTRY_COMPARE(Section(), QStringLiteral("Capturing (X11)"));
+        QVERIFY(!button->isVisible());
+        QCOMPARE(ServiceTrace(), QByteArrayList({"capture-service not-started", "capture-service none",
+                                                 "capture-service starting", "capture-service capturing"}));
     }
 
     // A service that takes the line and never answers holds nothing up: the request returns at once (the

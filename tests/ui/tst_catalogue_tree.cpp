@@ -44,7 +44,7 @@ private slots:
         const QModelIndex root = model.rootIndex();
         QCOMPARE(Captions(model, root), (QStringList{"2001-01-01", "2001-01-02", "readme.txt"}));
         QCOMPARE(Captions(model, model.index(0, 0, root)),
-                 (QStringList{"", "", "1:2:3:4", "14:05:33", "a", "sub", "UP"}));
+                 (QStringList{"", "", "1-2-3-4", "14:05:33", "a", "sub", "UP"}));
         QCOMPARE(model.rowCount(model.index(1, 0, root)), 0);
         QCOMPARE(model.rowCount(model.index(2, 0, root)), 0);
 

@@ -6,15 +6,17 @@
 
 #include "controls/image_surface.h"
 #include "platform/index/text_index.h"
+#include "tests/support/search_rules_fixture.h"
 #include "tests/support/text_index_fixture.h"
-#include "ui/window/catalogue_model.h"
 #include "ui/find/find_panel.h"
+#include "ui/window/catalogue_model.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QTreeView>
+#include <sqlite3.h>
 
 class TstFind : public QObject {
     Q_OBJECT
@@ -132,6 +134,120 @@ private slots:
         QVERIFY(finder->isVisible());
         QCOMPARE(form->MFind->text(), QStringLiteral("F&ind..."));
         QVERIFY(form->MenuView->actions().contains(form->MFind));
+    }
+
+    // A window title holding a line feed and TABs is one row, its controls shown escaped.
+    void aTitleWithControlsIsOneRow() {
+        TestStore store;
+        store.addCapture("2026-05-01/10-00-00.jpg", 640, 480);
+        {
+            auto index = textindex::TextIndex::Open(TestStore::Native(store.folder()),
+                                                    textindex::TextIndex::Access::ReadWrite);
+            QVERIFY(index);
+            index->recordWindow(*textindex::CaptureKey(QStringLiteral("2026-05-01/10-00-00.jpg")),
+                                QStringLiteral("edit\tor"),
+                                QStringLiteral("notes\n2000-01-01  00:00:00  on screen: forged\u202E row"));
+        }
+        Recorder r;
+        auto form = ShownForm(store, r);
+        QVERIFY(form);
+        form->MFind->trigger();
+        FindPanel* finder = form->findChild<FindPanel*>(QStringLiteral("FindPanel"));
+        QTest::keyClicks(finder->FindEdit, QStringLiteral("forged"));
+        QCOMPARE(finder->FindHits->count(), 1);
+        QCOMPARE(
+            finder->FindHits->item(0)->text(),
+            QStringLiteral("2026-05-01  10:00:00  window title: notes\\n2000-01-01  00:00:00  on screen: "
+                           "forged\\u202E row (edit\\tor)"));
+        QVERIFY(r.errors.isEmpty());
+    }
+
+    // Each rule of a search as a person types it, through Find: the rows listed, in order; words found on
+    // lines apart are each outlined on the capture; a search that finds nothing says so with the nearest
+    // spelling.
+    void searchRules() {
+        TestStore store;
+        for (const char* capture : searchrules::kCaptures)
+            store.addCapture(capture, 640, 480);
+        {
+            auto index = textindex::TextIndex::Open(TestStore::Native(store.folder()),
+                                                    textindex::TextIndex::Access::ReadWrite);
+            QVERIFY(index);
+            searchrules::Record(*index);
+        }
+        Recorder r;
+        auto form = ShownForm(store, r);
+        QVERIFY(form);
+        QVERIFY(SizePicturePage(*form, QSize(700, 540)));
+        form->MFind->trigger();
+        FindPanel* finder = form->findChild<FindPanel*>(QStringLiteral("FindPanel"));
+        for (const searchrules::Rule& rule : searchrules::Rules()) {
+            finder->FindEdit->setText(QString::fromUtf8(rule.typed));
+            QStringList expected, listed;
+            for (const QString& f : rule.found)
+                expected << QStringLiteral("2026-05-01  %1  on screen: %2").arg(f.left(8), f.mid(9));
+            for (int i = 0; i < finder->FindHits->count(); ++i)
+                listed << finder->FindHits->item(i)->text();
+            QVERIFY2(listed == expected, qPrintable(QString::fromUtf8(rule.what) + QStringLiteral(": ") +
+                                                    listed.join(QLatin1String(" | "))));
+            QVERIFY(!finder->FindMessage->isVisible());
+        }
+
+        // The words on lines apart (at the top and the bottom of the capture) are both outlined.
+        finder->FindEdit->setText(QStringLiteral("alpha beta"));
+        finder->FindHits->setCurrentRow(1);
+        QCOMPARE(form->Picture->currentPath(), store.path(searchrules::kCaptures[1]));
+        const QImage& surface = form->ImagePic->surface();
+        int top = 0, bottom = 0;
+        for (int y = 0; y < surface.height(); ++y)
+            for (int x = 0; x < surface.width(); ++x)
+                if (surface.pixel(x, y) == OutlineColour)
+                    ++(y < surface.height() / 2 ? top : bottom);
+        QVERIFY2(top > 0 && bottom > 0, qPrintable(QStringLiteral("%1 %2").arg(top).arg(bottom)));
+
+        finder->FindEdit->setText(QString::fromUtf8(searchrules::kMisspelled));
+        QCOMPARE(finder->FindHits->count(), 0);
+        QVERIFY(finder->FindMessage->isVisible());
+        QCOMPARE(
+            finder->FindMessage->text(),
+            QStringLiteral("Nothing found for \u201C%1\u201D. Did you mean \u201C%2\u201D?")
+                .arg(QString::fromUtf8(searchrules::kMisspelled), QString::fromUtf8(searchrules::kNearest)));
+        QVERIFY(r.errors.isEmpty());
+    }
+
+    // An index whose full-text tables are damaged, while the file reads whole, is named as damaged, with
+    // what to do; the viewer stays usable and changes nothing.
+    void aDamagedIndexIsNamed() {
+        TestStore store;
+        store.addCapture("2026-05-01/10-00-00.jpg", 640, 480);
+        const QString folder = TestStore::Native(store.folder());
+        {
+            auto index = textindex::TextIndex::Open(folder, textindex::TextIndex::Access::ReadWrite);
+            QVERIFY(index);
+            IndexLine(*index, "2026-05-01/10-00-00.jpg", "invoice 2291 paid", {100, 100, 300, 114},
+                      {{100, 160}, {170, 210}, {220, 300}});
+        }
+        for (const char* damage :
+             {"UPDATE lines_terms_data SET block = x'ffffffffffffffff'", "DROP TABLE lines_terms_idx"}) {
+            sqlite3* db = nullptr;
+            QCOMPARE(sqlite3_open(QFile::encodeName(textindex::IndexPath(folder)).constData(), &db),
+                     SQLITE_OK);
+            QCOMPARE(sqlite3_exec(db, damage, nullptr, nullptr, nullptr), SQLITE_OK);
+            sqlite3_close(db);
+            Recorder r;
+            auto form = ShownForm(store, r);
+            QVERIFY(form);
+            form->MFind->trigger();
+            FindPanel* finder = form->findChild<FindPanel*>(QStringLiteral("FindPanel"));
+            QTest::keyClicks(finder->FindEdit, QStringLiteral("invoice"));
+            QCOMPARE(finder->FindHits->count(), 0);
+            QVERIFY(finder->FindMessage->isVisible());
+            QVERIFY2(finder->FindMessage->text().startsWith(QLatin1String("The text index is damaged: ")),
+                     qPrintable(finder->FindMessage->text()));
+            QVERIFY2(finder->FindMessage->text().contains(QLatin1String("qnview-capture --index --store")),
+                     qPrintable(finder->FindMessage->text()));
+            QVERIFY(r.errors.isEmpty());
+        }
     }
 
     void noIndexSaysHowToBuildOne() {

@@ -1,7 +1,9 @@
 // The store changing while the window is open, on the offscreen platform: captures and days that come and go
 // in the tree and on the thumbnail page, the selection when its node goes, changes during a fill, Next to a
-// new capture, full screen left alone, Refresh, capture settings, moving to the trash, and the status bar.
+// new capture, full screen left alone, Refresh, capture settings, moving to the trash, and the status bar
+// with the store's size, days and free space.
 #include "form_fixture.h"
+#include "platform/store/store_space.h"
 #include "ui/live/live_store.h"
 #include "ui/pages/thumbnail_page.h"
 
@@ -19,6 +21,13 @@ std::string Capture(int i) {
     char name[16];
     std::snprintf(name, sizeof name, "%02d-00-00.jpg", i);
     return name;
+}
+
+// "Store 1.2 MB in 3 days" as a fresh measure of the whole store gives it.
+QString MeasuredStore(const TestStore& store) {
+    storespace::StoreSizes sizes;
+    sizes.refresh(TestStore::Native(store.folder()));
+    return storespace::SpaceText(sizes.totalBytes(), sizes.dayCount(), {});
 }
 
 QStringList Panels(const TQnViewForm& form) {
@@ -289,6 +298,24 @@ private slots:
         const QStringList panels = Panels(*form);
         QCOMPARE(panels[0], QStringLiteral("2001-01-05 03:00:00   64 x 48   %1 bytes").arg(bytes));
         QCOMPARE(panels[1], QStringLiteral("%1 of 24").arg(Node(Today + "/" + Capture(3)).row() + 1));
+    }
+
+    // The store's section: its size and number of days as a whole walk would find them, then the disk's
+    // free space; kept up to date by the watcher's reports, a new day and a day that grew.
+    void theStatusBarShowsTheStoresRoom() {
+        const QLabel* text = form->StatusBar1->findChild<QLabel*>(QStringLiteral("StoreSpace"));
+        QVERIFY(text);
+        const QRegularExpression shape("^Store [0-9.]+ [kMG]?B in [0-9]+ days, [0-9.]+ [kMGT]?B free$");
+        QVERIFY(QTest::qWaitFor([&] { return shape.match(text->text()).hasMatch(); }, 5000));
+        QVERIFY(text->text().startsWith(MeasuredStore(*store) + ", "));
+        QVERIFY(text->text().contains(" in 3 days, "));
+
+        store->addCapture("2001-01-06/" + Capture(1));
+        QVERIFY(QTest::qWaitFor([&] { return text->text().contains(" in 4 days, "); }, 5000));
+        const QString before = text->text();
+        store->addFile(Today + "/notes.bin", QByteArray(3'000'000, 'n'));
+        QVERIFY(QTest::qWaitFor([&] { return text->text() != before; }, 5000));
+        QVERIFY2(text->text().startsWith(MeasuredStore(*store) + ", "), qPrintable(text->text()));
     }
 };
 

@@ -14,8 +14,9 @@ namespace {
 
 void RunStore(const mkstore::StoreRequest& request) {
     const mkstore::StoreTotals totals = mkstore::WriteStore(request);
-    std::printf("wrote %lld captures (%lld bytes) in %d day folders into %s\n", totals.captures, totals.bytes,
-                request.days, request.out.c_str());
+    std::printf("wrote %lld capture%s (%lld bytes) in %d day folder%s into %s\n", totals.captures,
+                totals.captures == 1 ? "" : "s", totals.bytes, request.days, request.days == 1 ? "" : "s",
+                request.out.c_str());
 }
 
 void RunHostile(const mkstore::StoreRequest& request) {

@@ -112,6 +112,8 @@ Options ParseOptions(const QCoreApplication& app) {
         Value("quality", "JPEG quality.", "Q", "75"),
         {QStringLiteral("calm"), QStringLiteral("A calm desktop: only the window in front scrolls and edits, "
                                                 "and windows move only every few dozen captures.")},
+        {QStringLiteral("workday"), QStringLiteral("A working day: as --calm, but each window is dragged to "
+                                                   "another place whenever it is raised.")},
         {QStringLiteral("zero-bytes"), QStringLiteral("Write empty files instead of pictures (fast).")},
         {QStringLiteral("hostile"), QStringLiteral("Write the store of awkward entries described above.")},
         Value("samples", "Write the decoder samples into DIR.", "DIR"),
@@ -140,7 +142,8 @@ Options ParseOptions(const QCoreApplication& app) {
     s.look.width = int(Number(p, "width", 1, 65500));
     s.look.height = int(Number(p, "height", 1, 65500));
     s.look.quality = int(Number(p, "quality", 1, 100));
-    s.look.calm = p.isSet(QStringLiteral("calm"));
+    s.look.workday = p.isSet(QStringLiteral("workday"));
+    s.look.calm = p.isSet(QStringLiteral("calm")) || s.look.workday;
     s.wordsFile = QFile::encodeName(p.value(QStringLiteral("text"))).toStdString();
     if (!s.wordsFile.empty() && (o.mode != Mode::Store || s.zeroBytes))
         Bad(QStringLiteral("--text is for the ordinary store only"));

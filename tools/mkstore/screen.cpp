@@ -53,6 +53,7 @@ struct WindowScene {
 
 constexpr int kCapturesPerFront = 6; // every so many captures another window comes to the front
 constexpr int kCalmCapturesPerMove = 40;
+constexpr int kWorkdayDrag = 7; // a drag on a working day moves a window by this many steps of its speed
 
 QRgb RandomColour(Rng& rng, int lo, int hi) {
     return qRgb(rng.Range(lo, hi), rng.Range(lo, hi), rng.Range(lo, hi));
@@ -102,9 +103,24 @@ DayPlan PlanDay(const Shot& shot) {
     return day;
 }
 
-Box Place(const WindowPlan& w, const Shot& shot) {
+// Its place in the cycle of fronts of the window at `position`: the window in front is the last of the
+// stacking order (see StackingOrder).
+int FrontTurn(int position, int windows) {
+    return (position - (windows - 1) + windows) % windows;
+}
+
+// How many times the window at `position` has come to the front up to this capture.
+int TimesRaised(int position, int windows, const Shot& shot) {
+    const int cycle = kCapturesPerFront * windows;
+    return shot.index / cycle +
+           (shot.index % cycle >= FrontTurn(position, windows) * kCapturesPerFront ? 1 : 0);
+}
+
+Box Place(const WindowPlan& w, int windows, const Shot& shot) {
     const int usable = shot.height - kTaskbarHeight;
-    const int move = shot.calm ? shot.index / kCalmCapturesPerMove : shot.index;
+    const int move = shot.workday ? TimesRaised(w.id, windows, shot) * kWorkdayDrag
+                     : shot.calm  ? shot.index / kCalmCapturesPerMove
+                                  : shot.index;
     return {Bounce(w.baseX, w.vx, move, shot.width - w.w), Bounce(w.baseY, w.vy, move, usable - w.h), w.w, w.h};
 }
 
@@ -114,7 +130,7 @@ long long ContentStep(int position, int windows, const Shot& shot) {
     if (!shot.calm)
         return shot.index;
     const int cycle = kCapturesPerFront * windows;
-    const int turn = (position - (windows - 1) + windows) % windows; // its place in the cycle of fronts
+    const int turn = FrontTurn(position, windows);
     const int start = turn * kCapturesPerFront, inCycle = shot.index % cycle;
     const long long earlier = (long long)(shot.index / cycle) * kCapturesPerFront;
     return earlier + std::clamp(inCycle - start + 1, 0, kCapturesPerFront);
@@ -455,7 +471,8 @@ QImage PaintScreen(const Shot& shot) {
     const int windows = int(day.windows.size());
     for (int id : order) {
         const WindowPlan& plan = day.windows[size_t(id)];
-        PaintWindow(canvas, {shot, plan, Place(plan, shot), id == order.back(), ContentStep(id, windows, shot)});
+        PaintWindow(canvas, {shot, plan, Place(plan, windows, shot), id == order.back(),
+                             ContentStep(id, windows, shot)});
     }
     PaintTaskbar(canvas, day, order, shot);
     return canvas.image();

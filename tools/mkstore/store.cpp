@@ -203,7 +203,7 @@ std::string CaptureName(int seconds) {
 }
 
 QByteArray EncodeCapture(const CaptureLook& look, std::int64_t day, int index, int seconds) {
-    const QImage screen = PaintScreen({look.width, look.height, look.seed, day, index, seconds, look.calm});
+    const QImage screen = PaintScreen({look.width, look.height, look.seed, day, index, seconds, look.calm, look.workday});
     jpegwrite::Options options;
     options.quality = look.quality;
     QByteArray bytes = jpegwrite::Encode(screen, options);

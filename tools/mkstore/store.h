@@ -14,7 +14,8 @@ struct CaptureLook {
     int height = 1080;
     int quality = 75;
     std::uint64_t seed = 0;
-    bool calm = false; // only the window in front changes (see screen.h)
+    bool calm = false;    // only the window in front changes (see screen.h)
+    bool workday = false; // calm, and a window is dragged whenever it is raised (see screen.h)
 };
 
 struct StoreRequest {

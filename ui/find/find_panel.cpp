@@ -1,7 +1,9 @@
 #include "ui/find/find_panel.h"
 
-#include "platform/video/video_archive.h"
 #include "controls/named.h"
+#include "core/one_line.h"
+#include "platform/index/search_terms.h"
+#include "platform/video/video_archive.h"
 
 #include <QDir>
 #include <QEvent>
@@ -54,6 +56,20 @@ FindPanel::FindPanel(const QString& storeFolder, QWidget* parent)
 
 FindPanel::~FindPanel() = default;
 
+namespace {
+
+// Why the index cannot be read ("the text index is damaged: ..."), and what makes it again.
+QString DamageMessage(const QString& problem, const QString& store) {
+    QString why = QString::fromStdString(core::OneLine(problem.toStdString()));
+    if (!why.isEmpty())
+        why[0] = why[0].toUpper();
+    return FindPanel::tr(
+               "%1. The capture service makes it again; or run:\nqnview-capture --index --store \"%2\"")
+        .arg(why, store);
+}
+
+} // namespace
+
 void FindPanel::open() {
     if (!index_) {
         QString problem;
@@ -65,10 +81,7 @@ void FindPanel::open() {
                                       "captures; for the "
                                       "captures taken before, run:\nqnview-capture --index --store \"%1\"")
                                        .arg(store)
-                                 : tr("The text index cannot be read (%1). The capture service rebuilds it; "
-                                      "or run:\nqnview-capture "
-                                      "--index --store \"%2\"")
-                                       .arg(problem, store));
+                                 : DamageMessage(problem, store));
     }
     FindMessage->setVisible(!index_);
     folded_ = true; // unfolded below, with the panel's size
@@ -89,7 +102,17 @@ void FindPanel::step(int direction) {
 namespace {
 
 bool InStore(const QString& capture) {
-    return QFileInfo::exists(capture) || archive::FindArchivedCapture(QFile::encodeName(capture).toStdString());
+    return QFileInfo::exists(capture) ||
+           archive::FindArchivedCapture(QFile::encodeName(capture).toStdString());
+}
+
+} // namespace
+
+namespace {
+
+// Text from the index as part of one row of the list.
+QString OneRow(const QString& text) {
+    return QString::fromStdString(core::OneLine(text.toStdString()));
 }
 
 } // namespace
@@ -97,9 +120,10 @@ bool InStore(const QString& capture) {
 QString HitText(const textindex::Hit& hit) {
     const QString when = hit.when.left(10) + QStringLiteral("  ") + hit.when.mid(11) + QStringLiteral("  ");
     if (hit.matched == textindex::Matched::Text)
-        return when + FindPanel::tr("on screen: %1").arg(hit.text);
-    return when + (hit.app.isEmpty() ? FindPanel::tr("window title: %1").arg(hit.text)
-                                     : FindPanel::tr("window title: %1 (%2)").arg(hit.text, hit.app));
+        return when + FindPanel::tr("on screen: %1").arg(OneRow(hit.text));
+    return when + (hit.app.isEmpty()
+                       ? FindPanel::tr("window title: %1").arg(OneRow(hit.text))
+                       : FindPanel::tr("window title: %1 (%2)").arg(OneRow(hit.text), OneRow(hit.app)));
 }
 
 const textindex::Hit* FindPanel::chosenHit() const {
@@ -118,18 +142,34 @@ void FindPanel::search(const QString& typed) {
     FindHits->clear();
     if (!index_)
         return;
+    std::optional<QString> nearest;
     try {
         for (textindex::Hit& hit : index_->search(typed, MaxHits))
             if (InStore(QDir(store_).filePath(hit.capture)))
                 hits_.push_back(std::move(hit));
+        if (hits_.empty() && !textindex::TypedWords(typed).empty())
+            nearest = index_->nearestSpelling(typed);
     } catch (const std::exception& e) {
-        FindMessage->setText(tr("The text index cannot be read: %1").arg(QString::fromLocal8Bit(e.what())));
+        // Damage names itself ("the text index is damaged: ..."); the capture service makes it again.
+        FindMessage->setText(
+            DamageMessage(QString::fromUtf8(e.what()), QDir::toNativeSeparators(QDir::cleanPath(store_))));
         FindMessage->show();
         return;
     }
+    showNothingFound(typed, nearest);
     const QSignalBlocker quiet(FindHits); // listing is not choosing
     for (const textindex::Hit& hit : hits_)
         FindHits->addItem(HitText(hit));
+}
+
+// A search that found nothing says so, with the nearest spelling the index holds where there is one.
+void FindPanel::showNothingFound(const QString& typed, const std::optional<QString>& nearest) {
+    const bool nothing = hits_.empty() && !textindex::TypedWords(typed).empty();
+    FindMessage->setVisible(nothing);
+    if (nothing)
+        FindMessage->setText(nearest ? tr("Nothing found for \u201C%1\u201D. Did you mean \u201C%2\u201D?")
+                                           .arg(OneRow(typed.trimmed()), OneRow(*nearest))
+                                     : tr("Nothing found for \u201C%1\u201D.").arg(OneRow(typed.trimmed())));
 }
 
 void FindPanel::setFolded(bool folded) {

@@ -9,6 +9,7 @@
 
 #include <QFrame>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QLabel;
@@ -49,6 +50,7 @@ protected:
 
 private:
     void search(const QString& typed);
+    void showNothingFound(const QString& typed, const std::optional<QString>& nearest);
     void followParent();
     void close();
     // Folds the list away (the panel shrinks to the field and the status line) or unfolds it.

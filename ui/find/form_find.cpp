@@ -2,11 +2,11 @@
 // capture in the tree and shows it with the words found outlined (a window title found has nothing to
 // outline on the picture; the status bar names the window); F3 / Shift+F3 step through the hits and
 // Escape closes the panel, leaving the capture shown.
-#include "core/text_query.h"
-#include "ui/window/catalogue_model.h"
-#include "ui/find/find_panel.h"
 #include "controls/named.h"
+#include "platform/index/search_terms.h"
+#include "ui/find/find_panel.h"
 #include "ui/pages/picture_page.h"
+#include "ui/window/catalogue_model.h"
 #include "ui/window/qnviewform.h"
 
 #include <QAction>
@@ -21,17 +21,20 @@ QAction* FindCommand(QWidget* window, const char* name, const char* caption, con
     return command;
 }
 
-// The boxes, in capture pixels, of the words of `hit` that match what was typed; the whole line when none
-// can be told apart.
+// The boxes, in capture pixels, of the words found on each line of `hit`; a line's whole box when none of
+// its words can be told apart.
 std::vector<QRect> FoundWordBoxes(const textindex::Hit& hit, const QString& typed) {
-    const core::Rect& line = hit.box;
     std::vector<QRect> boxes;
-    for (int i : core::MatchedWords(hit.text.toStdString(), typed.toStdString()))
-        if (std::size_t(i) < hit.words.size())
-            boxes.push_back(QRect(QPoint(hit.words[std::size_t(i)].left, line.top),
-                                  QPoint(hit.words[std::size_t(i)].right - 1, line.bottom - 1)));
-    if (boxes.empty())
-        boxes.push_back(QRect(QPoint(line.left, line.top), QPoint(line.right - 1, line.bottom - 1)));
+    for (const textindex::ReadLine& read : hit.lines) {
+        const core::Rect& line = read.line.box;
+        const std::size_t before = boxes.size();
+        for (int i : textindex::FoundWords(QString::fromStdString(read.line.text), typed))
+            if (std::size_t(i) < read.words.size())
+                boxes.push_back(QRect(QPoint(read.words[std::size_t(i)].left, line.top),
+                                      QPoint(read.words[std::size_t(i)].right - 1, line.bottom - 1)));
+        if (boxes.size() == before)
+            boxes.push_back(QRect(QPoint(line.left, line.top), QPoint(line.right - 1, line.bottom - 1)));
+    }
     return boxes;
 }
 
@@ -64,8 +67,9 @@ void TQnViewForm::MFindClick() {
 // does not hold yet, is shown at once.
 void TQnViewForm::ShowFoundCapture(const textindex::Hit& hit) {
     const std::string path = FServices.storeFolder + hit.capture.toStdString();
-    Picture->setFoundWords(path, hit.matched == textindex::Matched::Text ? FoundWordBoxes(hit, Finder->typed())
-                                                                         : std::vector<QRect>{});
+    Picture->setFoundWords(path, hit.matched == textindex::Matched::Text
+                                     ? FoundWordBoxes(hit, Finder->typed())
+                                     : std::vector<QRect>{});
     const QModelIndex node = NodeOfCapture(hit.capture);
     if (node.isValid() && node != SelectedNode())
         SelectNode(node);

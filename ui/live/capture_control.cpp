@@ -1,17 +1,20 @@
 #include "ui/live/capture_control.h"
 
 #include "platform/link/capture_pause.h"
+#include "platform/link/capture_service_starter.h"
 #include "platform/store/forget_plan.h"
 #include "controls/named.h"
 #include "ui/live/status_panels.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
 #include <QStatusBar>
+#include <QToolButton>
 #include <utility>
 
 using core::link::Request;
@@ -22,7 +25,12 @@ CaptureControl::CaptureControl(QMenu* menu, QAction* before, QStatusBar* bar, co
                                std::function<void(const QByteArray&)> trace)
     : QObject(menu), menu_(menu), client_(new CaptureServiceLink::Client(runtimeFolder, this)),
       trace_(std::move(trace)), frame_(Named(new QFrame(bar), "CaptureStatus")),
-      text_(Named(new QLabel(frame_), "CaptureStatusText")) {
+      text_(Named(new QLabel(frame_), "CaptureStatusText")),
+      startButton_(Named(new QToolButton(frame_), "CaptureStart")),
+      setToRun_(&CaptureServiceStarter::ServiceSetToRun), start_([runtimeFolder] {
+          return CaptureServiceStarter::StartService({runtimeFolder, QCoreApplication::applicationDirPath(), {}}) ==
+                 CaptureServiceStarter::Outcome::Started;
+      }) {
     pause_ = addCommand("MPauseCapture", "&Pause capturing", before);
     pause15_ = addCommand("MPauseCapture15", "Pause for &15 minutes", before);
     pause60_ = addCommand("MPauseCapture60", "Pause for 1 &hour", before);
@@ -46,12 +54,37 @@ CaptureControl::CaptureControl(QMenu* menu, QAction* before, QStatusBar* bar, co
     auto* layout = new QHBoxLayout(frame_);
     layout->setContentsMargins(2, 0, 2, 0);
     layout->addWidget(text_);
+    startButton_->setText(QStringLiteral("Start capture service"));
+    startButton_->setToolTip(QStringLiteral("Capturing is set to start at login, but the capture service is not "
+                                            "running: start it now"));
+    startButton_->setAutoRaise(true);
+    startButton_->hide();
+    connect(startButton_, &QToolButton::clicked, this, &CaptureControl::startService);
+    layout->addWidget(startButton_);
     bar->addPermanentWidget(frame_, 1);
 
     connect(client_, &CaptureServiceLink::Client::answered, this, &CaptureControl::answered);
     connect(client_, &CaptureServiceLink::Client::failed, this, &CaptureControl::failed);
     connect(&poll_, &QTimer::timeout, this, [this] { send({Verb::State}); });
     failed(CaptureServiceLink::Client::Failure::NoService);
+}
+
+void CaptureControl::setStarting(std::function<bool()> setToRun, std::function<bool()> start) {
+    setToRun_ = std::move(setToRun);
+    start_ = std::move(start);
+}
+
+// The button goes while the service starts; the next answers tell how it went.
+void CaptureControl::startService() {
+    startButton_->hide();
+    if (!start_ || !start_()) {
+        starting_.invalidate();
+        show(QStringLiteral("The capture service could not be started"), "not-started");
+        return;
+    }
+    starting_.start();
+    show(QStringLiteral("Starting the capture service..."), "starting");
+    send({Verb::State});
 }
 
 QAction* CaptureControl::addCommand(const char* name, const char* caption, QAction* before) {
@@ -116,6 +149,8 @@ void CaptureControl::pauseFor(PauseSpan span) {
 
 void CaptureControl::answered(const core::link::ServiceStatus& status) {
     status_ = status;
+    starting_.invalidate();
+    startButton_->hide();
     const bool paused = status.state == ServiceState::Paused;
     for (QAction* pauseFor : {pause15_, pause60_, pauseTomorrow_})
         pauseFor->setEnabled(true);
@@ -137,6 +172,10 @@ void CaptureControl::failed(CaptureServiceLink::Client::Failure failure) {
     for (const auto& [minutes, forget] : forget_)
         forget->setEnabled(false);
     const bool none = failure == CaptureServiceLink::Client::Failure::NoService;
+    if (starting_.isValid() && !starting_.hasExpired(StartingMs))
+        return;
+    starting_.invalidate();
+    startButton_->setVisible(none && setToRun_ && setToRun_());
     show(status::UnreachableServiceText(none), none ? "none" : "no-answer");
 }
 

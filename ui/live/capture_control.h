@@ -3,10 +3,12 @@
 // Program menu's commands that pause and resume it and forget the last minutes (after a question that
 // names the span and the number of captures). The state is asked over the service's link every
 // PollMs without ever waiting for the answer, and a command's answer shows at once; with no service
-// running the section says so and the commands are disabled.
+// running the section says so and the commands are disabled. When none runs though one is set to start at
+// login (it crashed, was killed, or was quit), a button beside the section offers to start it.
 #include "core/capture_link.h"
 #include "platform/link/capture_service_link.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
@@ -20,12 +22,15 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QStatusBar;
+class QToolButton;
 enum class PauseSpan;
 
 class CaptureControl : public QObject {
     Q_OBJECT
 public:
     static constexpr int PollMs = 3000;
+    // After "Start capture service", the section says the service is starting for this long at most.
+    static constexpr int StartingMs = 15'000;
 
     // Puts the commands into `menu` before `before`, and the section at the right end of `bar`. `trace`
     // gets a line "capture-service WORD" each time the state shown changes.
@@ -46,6 +51,11 @@ public:
     QAction* resumeCommand() const { return resume_; }
     QAction* pauseForCommand(PauseSpan span) const;
     QLabel* section() const { return text_; }
+    // "Start capture service", shown while no service runs though one is set to run.
+    QToolButton* startButton() const { return startButton_; }
+    // Whether a service is set to run, and how it is started (true when it was); by default the user's
+    // "Start at login" and CaptureServiceStarter::StartService.
+    void setStarting(std::function<bool()> setToRun, std::function<bool()> start);
     // The last state the service gave; nothing while none runs or it does not answer.
     const std::optional<core::link::ServiceStatus>& status() const { return status_; }
 
@@ -57,6 +67,7 @@ private:
     void answered(const core::link::ServiceStatus& status);
     void failed(CaptureServiceLink::Client::Failure failure);
     void show(const QString& text, const QByteArray& word);
+    void startService();
 
     QMenu* menu_;
     CaptureServiceLink::Client* client_;
@@ -64,6 +75,10 @@ private:
     QTimer poll_;
     QFrame* frame_;
     QLabel* text_;
+    QToolButton* startButton_;
+    std::function<bool()> setToRun_;
+    std::function<bool()> start_;
+    QElapsedTimer starting_; // since "Start capture service" started one; invalid otherwise
     QAction* pause_;
     QAction* pause15_;
     QAction* pause60_;

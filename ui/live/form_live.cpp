@@ -1,6 +1,7 @@
 // The store as it changes while the window is open: new days and captures join the tree in their place and
 // the thumbnail page of the day shown gets their tiles; what goes leaves both. Refresh, capture settings,
 // moving a day or a capture to the trash, and the status bar's texts.
+#include "core/archive_index.h"
 #include "platform/store/shortdate.h"
 #include "platform/video/video_archive.h"
 #include "ui/window/catalogue_model.h"
@@ -62,6 +63,8 @@ void TQnViewForm::StartLiveStore() {
     connect(FLiveStore, &LiveStore::dayRemoved, this,
             [this](const QByteArray& dayPath) { Thumbs->forgetDay(dayPath.toStdString()); });
     FLiveStore->start();
+    FSpace = new StoreSpaceSection(StatusBar1, Decoded(TreeNodes->catalogue().storeFolder()));
+    connect(&FLiveStore->watcher(), &StoreWatcher::changed, FSpace, &StoreSpaceSection::changed);
 }
 
 // Today's and yesterday's folders, the newest day, and the day shown: the ones that can still change.
@@ -126,6 +129,7 @@ bool TQnViewForm::AtNewestCaptureOfToday() const {
 
 void TQnViewForm::BRefreshClick() {
     FLiveStore->refresh();
+    FSpace->refresh();
 }
 
 void TQnViewForm::BSetupClick() {
@@ -188,6 +192,8 @@ void TQnViewForm::ShowPictureStatus(const QModelIndex& node) {
 
 void TQnViewForm::ShowDayStatus(const QModelIndex& day) {
     const core::NodeRef ref = TreeNodes->nodeOf(day);
+    const std::string folder = TreeNodes->catalogue().dayPath(std::size_t(ref.day));
     FStatus->show(status::DayTexts(day.data().toString(),
-                                   int(TreeNodes->catalogue().captureCount(std::size_t(ref.day)))));
+                                   int(TreeNodes->catalogue().captureCount(std::size_t(ref.day))),
+                                   QFile::decodeName(QByteArray::fromStdString(core::ArchiveIndexDamage(folder)))));
 }

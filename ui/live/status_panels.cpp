@@ -1,11 +1,20 @@
 #include "ui/live/status_panels.h"
 
+#include "core/caption.h"
+#include "controls/named.h"
 #include "platform/link/capture_pause.h"
 
+#include <QFrame>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
+#include <QCoreApplication>
+#include <QPointer>
+#include <QThreadPool>
 #include <QStatusBar>
 #include <QTimeZone>
+#include <memory>
+#include <utility>
 
 namespace status {
 
@@ -22,9 +31,8 @@ QStringList LoadingTexts(int done, int count) {
     return {QStringLiteral("Loading thumbnails %1 of %2").arg(done).arg(count), QString(), QString()};
 }
 
-QStringList DayTexts(const QString& day, int count) {
-    return {day, count == 1 ? QStringLiteral("1 capture") : QStringLiteral("%1 captures").arg(count),
-            QString()};
+QStringList DayTexts(const QString& day, int count, const QString& damage) {
+    return {day, QString::fromStdString(core::CapturesCounted(count)), damage};
 }
 
 namespace {
@@ -87,4 +95,67 @@ void StatusPanels::progress(int done, int count) {
         return;
     sinceProgress_.start();
     show(status::LoadingTexts(done, count));
+}
+
+// In a frame of its own, as the capture service's section: the panels' writer fills the bar's own labels.
+StoreSpaceSection::StoreSpaceSection(QStatusBar* bar, const QString& storeFolder)
+    : QObject(bar), store_(storeFolder) {
+    auto* frame = Named(new QFrame(bar), "StoreSpaceSection");
+    frame->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    text_ = Named(new QLabel(frame), "StoreSpace");
+    text_->setToolTip(QStringLiteral("The room the screen log takes, and what is left on its disk"));
+    auto* layout = new QHBoxLayout(frame);
+    layout->setContentsMargins(2, 0, 2, 0);
+    layout->addWidget(text_);
+    bar->addPermanentWidget(frame);
+    free_.setInterval(FreeSpaceMs);
+    connect(&free_, &QTimer::timeout, this, &StoreSpaceSection::show);
+    free_.start();
+    show();
+    refresh();
+}
+
+void StoreSpaceSection::changed(bool store, const QStringList& days) {
+    if (measuring_) {
+        pendingStore_ = pendingStore_ || store;
+        pendingDays_ << days;
+        return;
+    }
+    if (known_ && (store || !days.isEmpty()))
+        sizes_.refresh(store_, days);
+    show();
+}
+
+void StoreSpaceSection::refresh() {
+    if (std::exchange(measuring_, true)) {
+        again_ = true;
+        return;
+    }
+    QThreadPool::globalInstance()->start([self = QPointer<StoreSpaceSection>(this), store = store_] {
+        auto sizes = std::make_shared<storespace::StoreSizes>();
+        sizes->refresh(store);
+        QMetaObject::invokeMethod(qApp, [self, sizes] {
+            if (self)
+                self->measured(*sizes);
+        });
+    });
+}
+
+// A whole measure is done: what changed meanwhile is added up again on it.
+void StoreSpaceSection::measured(const storespace::StoreSizes& sizes) {
+    measuring_ = false;
+    sizes_ = sizes;
+    known_ = true;
+    if (std::exchange(again_, false)) {
+        refresh();
+        return;
+    }
+    if (std::exchange(pendingStore_, false) || !pendingDays_.isEmpty())
+        sizes_.refresh(store_, std::exchange(pendingDays_, {}));
+    show();
+}
+
+void StoreSpaceSection::show() {
+    text_->setText(storespace::SpaceText(known_ ? sizes_.totalBytes() : -1, sizes_.dayCount(),
+                                         storespace::DiskSpaceOf(store_)));
 }

@@ -115,7 +115,7 @@ void TQnViewForm::ShowApplicationCaptures(const QString& day, const QString& app
         if (tile->path == path)
             ScrollBox1->ensureWidgetVisible(tile, 0, 0);
     const QString name = app.isEmpty() ? QStringLiteral("Window not known") : app;
-    FStatus->show({day, QStringLiteral("%1 of %2 captures").arg(count).arg(apps.size()), QString(),
+    FStatus->show({day, QStringLiteral("%1 of %2").arg(count).arg(QString::fromStdString(core::CapturesCounted(qsizetype(apps.size())))), QString(),
                    QStringLiteral("%1: the first at %2 is in view")
                        .arg(name, Decoded(core::CaptionOf(catalogue.captureName(*d, *first))))});
 }

@@ -5,11 +5,14 @@
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <chrono>
@@ -68,7 +71,10 @@ ExportDialog::ExportDialog(const ExportChoice& proposed, QWidget* parent) : QDia
     Problem = Named(new QLabel(this), "ExportProblem");
     Problem->setWordWrap(true);
     Problem->hide();
-    form->addRow(tr("&Save to:"), targetRow);
+    // A row of more than one widget gets no buddy from the form: its label is given its own.
+    auto* saveTo = Named(new QLabel(tr("&Save to:"), this), "ExportSaveToLabel");
+    saveTo->setBuddy(Target);
+    form->addRow(saveTo, targetRow);
     form->addRow(tr("&From:"), From);
     form->addRow(tr("T&o:"), To);
     form->addRow(tr("&As:"), Form);
@@ -108,8 +114,28 @@ void ExportDialog::accept() {
         problem = tr("The stretch ends before it starts.");
     Problem->setText(problem);
     Problem->setVisible(!problem.isEmpty());
-    if (problem.isEmpty())
+    if (problem.isEmpty() && replaceAgreed(c))
         QDialog::accept();
+}
+
+// A file the export would replace is replaced only when the person says so, typed or picked alike (the file
+// dialog of Browse... asks for the name it gives).
+bool ExportDialog::replaceAgreed(const ExportChoice& c) {
+    const QString target = QFileInfo(c.target).absoluteFilePath();
+    if (c.settings.form != stretchexport::Form::Video || !stretchexport::ReplacesFile(target) ||
+        target == confirmed_)
+        return true;
+    QMessageBox ask(QMessageBox::Warning, tr("Replace the file?"),
+                    tr("%1 already exists. Replace it with the export?").arg(QDir::toNativeSeparators(target)),
+                    QMessageBox::NoButton, this);
+    ask.setObjectName(QStringLiteral("ExportReplace"));
+    QPushButton* replace = ask.addButton(tr("&Replace"), QMessageBox::AcceptRole);
+    ask.setDefaultButton(ask.addButton(QMessageBox::Cancel));
+    ask.exec();
+    if (ask.clickedButton() != replace)
+        return false;
+    confirmed_ = target;
+    return true;
 }
 
 // The pace and the time mark belong to a video; pictures are named by their time. The target's name follows
@@ -131,8 +157,10 @@ void ExportDialog::browse() {
         Form->currentIndex() == 0
             ? QFileDialog::getSaveFileName(this, tr("Export to"), Target->text(), tr("MP4 video (*.mp4)"))
             : QFileDialog::getSaveFileName(this, tr("Export into the new folder"), Target->text());
-    if (!chosen.isEmpty())
-        Target->setText(chosen);
+    if (chosen.isEmpty())
+        return;
+    Target->setText(chosen);
+    confirmed_ = QFileInfo(chosen).absoluteFilePath(); // the file dialog asked about replacing it
 }
 
 std::optional<ExportChoice> AskExport(QWidget* owner, const ExportChoice& proposed) {

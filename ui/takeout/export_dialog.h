@@ -3,7 +3,8 @@
 // to another (proposed: the day selected, whole); the captures go into a video (H.264 in MP4) at a pace
 // chosen (a second each by default, or as recorded) with each frame's time in its corner (or as subtitles,
 // or not at all), or into a folder
-// of PNG pictures. The target is typed or picked; OK is refused while it is empty.
+// of PNG pictures. The target is typed or picked; OK is refused while it is empty, and asks before a file
+// there is replaced.
 #include "platform/video/stretch_export.h"
 
 #include <QDialog>
@@ -47,6 +48,9 @@ public:
 private:
     void browse();
     void followForm();
+    bool replaceAgreed(const ExportChoice& c);
+
+    QString confirmed_; // the file the person agreed to replace
 };
 
 // Runs the dialog; nothing when it is cancelled.

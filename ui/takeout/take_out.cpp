@@ -1,6 +1,7 @@
 #include "ui/takeout/take_out.h"
 
 #include "core/archive_index.h"
+#include "core/caption.h"
 #include "platform/pictures/jpeg_image.h"
 #include "platform/pictures/jpeg_writer.h"
 #include "ui/pages/clipboard_keep.h"
@@ -166,16 +167,18 @@ void TakeOut::SavePicture() {
         return;
     }
     const QByteArray bytes = takeout::CopyBytes(path, takeout::IsJpegName(target));
-    // A temporary file beside the target, renamed over it when whole; owner-only, as the store's captures.
+    // A temporary file beside the target (beside the file a link there points to), renamed over it when
+    // whole: a file replaced keeps its permissions, a new one is owner-only, as the store's captures.
+    const bool replacing = stretchexport::ReplacesFile(target);
     QSaveFile out(target);
     const bool opened = out.open(QIODevice::WriteOnly);
-    if (!opened || !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner) ||
+    if (!opened || (!replacing && !out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
         out.write(bytes) != bytes.size() || !out.commit())
         showError_(tr("Cannot save %1: %2").arg(QDir::toNativeSeparators(target), out.errorString()));
 }
 
-QString TakeOut::refusedTarget(const QString& target) const {
-    return stretchexport::TargetProblem(takeout::Native(store_), QFileInfo(target).absoluteFilePath());
+QString TakeOut::refusedTarget(const QString& target, stretchexport::Form form) const {
+    return stretchexport::TargetProblem(takeout::Native(store_), QFileInfo(target).absoluteFilePath(), form);
 }
 
 // ---- Export ----------------------------------------------------------------------------------------
@@ -203,7 +206,7 @@ void TakeOut::ExportStretch() {
     const std::optional<takeout::ExportChoice> choice = dialogs_.exportChoice(window_, proposedExport());
     if (!choice)
         return;
-    if (const QString problem = refusedTarget(choice->target); !problem.isEmpty()) {
+    if (const QString problem = refusedTarget(choice->target, choice->settings.form); !problem.isEmpty()) {
         showError_(problem);
         return;
     }
@@ -232,16 +235,21 @@ void TakeOut::startExport(const takeout::ExportChoice& choice) {
     cancel_ = false;
     const QString target = QFileInfo(choice.target).absoluteFilePath();
     worker_ = std::thread([this, choice, target, store = store_] {
+        QStringList damage;
         const std::vector<stretchexport::Capture> captures =
-            stretchexport::ListStretch(store, choice.from, choice.to);
+            stretchexport::ListStretch(store, choice.from, choice.to, &damage);
         const stretchexport::Outcome outcome = stretchexport::Export(
             captures, target, choice.settings, [this](std::size_t done, std::size_t total) {
                 QMetaObject::invokeMethod(
                     this, [this, done, total] { showProgress(done, total); }, Qt::QueuedConnection);
                 return !cancel_;
             });
+        // What was not exported: lines of a damaged archive index, damaged captures.
+        QStringList notes = damage;
+        if (!outcome.leftOut.isEmpty())
+            notes << stretchexport::LeftOutText(outcome.leftOut);
         QMetaObject::invokeMethod(
-            this, [this, outcome, target] { finishExport(outcome, target); }, Qt::QueuedConnection);
+            this, [this, outcome, target, notes] { finishExport(outcome, target, notes); }, Qt::QueuedConnection);
     });
 }
 
@@ -252,14 +260,14 @@ void TakeOut::showProgress(std::size_t done, std::size_t total) {
     progress_->setValue(int(done));
 }
 
-void TakeOut::finishExport(const stretchexport::Outcome& outcome, const QString& target) {
+void TakeOut::finishExport(const stretchexport::Outcome& outcome, const QString& target, const QStringList& notes) {
     worker_.join();
     const bool done = outcome.status == stretchexport::Outcome::Status::Done;
     if (done) {
         // The count stays in the status bar a few seconds, then the panel goes.
         progress_->setRange(0, int(outcome.frames));
         progress_->setValue(int(outcome.frames));
-        progress_->setFormat(tr("Exported %1 captures").arg(outcome.frames));
+        progress_->setFormat(tr("Exported %1").arg(QString::fromStdString(core::CapturesCounted(qsizetype(outcome.frames)))));
         progress_->setToolTip(QDir::toNativeSeparators(target));
         progressPanel_->findChild<QToolButton*>(QStringLiteral("ExportCancel"))->hide();
         QTimer::singleShot(8000, progressPanel_, [this, panel = progressPanel_] {
@@ -276,5 +284,7 @@ void TakeOut::finishExport(const stretchexport::Outcome& outcome, const QString&
         if (outcome.status == stretchexport::Outcome::Status::Failed)
             showError_(outcome.problem);
     }
+    if (outcome.status != stretchexport::Outcome::Status::Cancelled && !notes.isEmpty())
+        showError_(notes.join(QLatin1Char('\n')));
     emit exportEnded(done);
 }

@@ -78,10 +78,10 @@ signals:
 
 private:
     takeout::ExportChoice proposedExport() const;
-    QString refusedTarget(const QString& target) const;
+    QString refusedTarget(const QString& target, stretchexport::Form form = stretchexport::Form::Video) const;
     void startExport(const takeout::ExportChoice& choice);
     void showProgress(std::size_t done, std::size_t total);
-    void finishExport(const stretchexport::Outcome& outcome, const QString& target);
+    void finishExport(const stretchexport::Outcome& outcome, const QString& target, const QStringList& notes);
 
     QWidget* window_;
     WindowState shown_;

@@ -50,6 +50,7 @@ class CatalogueModel;
 class FillErrors;
 class LiveStore;
 class StatusPanels;
+class StoreSpaceSection;
 class FindPanel;
 class QAction;
 class QActionGroup;
@@ -419,6 +420,8 @@ public:
     std::unique_ptr<StatusPanels> FStatus;
     // The capture service's state in the status bar, and the Program menu's pause and resume commands.
     CaptureControl* Capture = nullptr;
+    // The store's size, days and free space in the status bar.
+    StoreSpaceSection* FSpace = nullptr;
 
     void StartLiveStore();
     // Brings the tree and the thumbnail page up to date with `changes`; the selection stays on its node, or
