@@ -19,7 +19,7 @@ run: release demo-store
 	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
 	    echo "QnView is built ($(RELEASE)/bin/qnview) and its demo store is in $(STORE),"; \
 	    echo "but there is no display to show its window on (DISPLAY and WAYLAND_DISPLAY are unset)."; \
-	    echo "Run 'make run' from a desktop session, or: xvfb-run $(RELEASE)/bin/qnview"; \
+	    echo "Run 'make run' from a desktop session, or (with the package xvfb): xvfb-run $(RELEASE)/bin/qnview"; \
 	else \
 	    QT_QPA_PLATFORM= $(RELEASE)/bin/qnview; \
 	fi
@@ -28,6 +28,7 @@ run: release demo-store
 test: testbuild
 	cd $(TESTING) && ctest --output-on-failure -j $(JOBS) --timeout 600 $(CTEST_ARGS)
 
+# What building and running need; the tests' packages (their desktops among them) only for make test.
 deps:
 	@tools/install-deps
 
@@ -45,7 +46,7 @@ deb-debian13:
 # entries and the systemd unit name the programs there.
 deb:
 	@WITH_DEB=1 tools/install-deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DQNVIEW_TESTS=OFF >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS) --target qnview qnview-capture packaging_files
 	rm -f $(RELEASE)/qnview_*.deb
 	cd $(RELEASE) && cpack -G DEB
@@ -55,10 +56,11 @@ PROGRAMS := qnview qnview-capture mkstore
 BENCHES  := bench_scan bench_fill bench_capture bench_show bench_live bench_ocr bench_archive bench_summary bench_unchanged bench_export bench_front_window bench_blank bench_space
 
 release: deps
-	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	cmake -S . -B $(RELEASE) -G Ninja -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=/usr -DQNVIEW_TESTS=OFF >/dev/null
 	cmake --build $(RELEASE) -j $(JOBS) --target $(PROGRAMS)
 
-testbuild: deps
+testbuild:
+	@WITH_TESTS=1 tools/install-deps
 	cmake -S . -B $(TESTING) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DQNVIEW_WERROR=ON -DQNVIEW_SANITIZE=ON >/dev/null
 	cmake --build $(TESTING) -j $(JOBS)
 
@@ -115,7 +117,9 @@ fuzz-png:
 	$(FUZZING)/bin/fuzz_png -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -rss_limit_mb=2048 -malloc_limit_mb=512 \
 	    -timeout=30 -close_fd_mask=2 -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/png-corpus
 
+# bench_capture and bench_front_window capture on the tests' headless Wayland desktop.
 bench: release
+	@WITH_TESTS=1 tools/install-deps
 	cmake --build $(RELEASE) -j $(JOBS) --target $(BENCHES)
 	@for b in $(BENCHES); do echo "== $$b"; $(RELEASE)/bin/$$b || exit 1; done
 

@@ -1,13 +1,33 @@
 #include "capture/desktop/gnome_front_window.h"
 
+#include "capture/desktop/gnome_extension_state.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusServiceWatcher>
-#include <QProcess>
 
 namespace capture {
+
+namespace {
+
+// GNOME Shell answers at once; this only bounds a shell that hangs.
+constexpr int ShellTimeoutMs = 2000;
+
+const QString NotKnownText =
+    QStringLiteral("Windows cannot be kept out of the log and captures do not record their application until "
+                   "QnView's GNOME Shell extension runs: GNOME tells no program which window is in front.");
+
+const QString NotLoadedText = QStringLiteral(
+    " It was installed during this session, and GNOME Shell takes in new extensions only when you log in: "
+    "log out and back in, then turn it on here.");
+
+ExtensionState AskState() {
+    return AskExtensionState(QDBusConnection::sessionBus(), QLatin1String(GnomeFrontWindow::Uuid), ShellTimeoutMs);
+}
+
+} // namespace
 
 // The name first: the extension tells only its owner, and may tell it as soon as it is taken. Signals
 // of other senders than the Shell's connection are not taken.
@@ -69,36 +89,53 @@ FrontWindow GnomeFrontWindow::current() {
     return front_;
 }
 
+// Asked of the shell each time (the settings window asks when it opens): the person may have logged in
+// again, or turned the extension on elsewhere.
 QString GnomeFrontWindow::unavailable() const {
     if (!named_)
         return QStringLiteral("Windows cannot be kept out of the log and captures do not record their "
                               "application: another program holds the bus name %1, to which QnView's GNOME "
                               "Shell extension tells the window in front.")
             .arg(QLatin1String(CaptureService));
-    return heard_ ? QString()
-                  : QStringLiteral("Windows cannot be kept out of the log and captures do not record their "
-                                   "application until QnView's GNOME Shell extension runs: GNOME tells no "
-                                   "program which window is in front.");
+    if (heard_)
+        return {};
+    switch (AskState()) {
+    case ExtensionState::NotLoaded:
+        return NotKnownText + NotLoadedText;
+    case ExtensionState::Failed:
+        return NotKnownText + QStringLiteral(" GNOME Shell could not run it: see its Extensions app.");
+    case ExtensionState::Active:
+        return QStringLiteral("QnView's GNOME Shell extension is active, but has not told which window is in "
+                              "front yet.");
+    case ExtensionState::Off:
+    case ExtensionState::Unasked:
+        break;
+    }
+    return NotKnownText;
 }
 
 QString GnomeFrontWindow::turnOnOffer() const {
-    return heard_ ? QString() : QStringLiteral("&Turn on QnView's GNOME Shell extension");
+    if (heard_)
+        return {};
+    const ExtensionState state = AskState();
+    return state == ExtensionState::Off || state == ExtensionState::Unasked
+               ? QStringLiteral("&Turn on QnView's GNOME Shell extension")
+               : QString();
 }
 
-// Fixed arguments, no shell.
 QString GnomeFrontWindow::turnOn() {
-    QProcess process;
-    process.start(QStringLiteral("gnome-extensions"), {QStringLiteral("enable"), QLatin1String(Uuid)});
-    if (!process.waitForFinished(10'000) || process.exitStatus() != QProcess::NormalExit ||
-        process.exitCode() != 0) {
-        const QString error = QString::fromLocal8Bit(process.readAllStandardError()).trimmed();
-        return QStringLiteral("The extension could not be turned on: %1")
-            .arg(error.isEmpty() ? process.errorString() : error);
-    }
+    const QString error = EnableExtension(QDBusConnection::sessionBus(), QLatin1String(Uuid), ShellTimeoutMs);
+    const ExtensionState state = AskState();
+    if (state == ExtensionState::NotLoaded)
+        return QStringLiteral("The extension could not be turned on yet.") + NotLoadedText;
+    if (!error.isEmpty())
+        return QStringLiteral("The extension could not be turned on: %1").arg(error);
     ask();
-    return QStringLiteral("The extension is turned on. On Wayland GNOME loads it at your next login; until "
-                          "then windows cannot be kept out of the log and captures do not record their "
-                          "application.");
+    if (state == ExtensionState::Active)
+        return QStringLiteral("QnView's GNOME Shell extension is on and active: from now on windows can be kept "
+                              "out of the log, and captures record their application.");
+    return QStringLiteral("The extension is turned on; GNOME Shell runs it from your next login. Until then "
+                          "windows cannot be kept out of the log and captures do not record their application.");
 }
 
 std::unique_ptr<FrontWindowReader> MakeGnomeFrontWindow() {

@@ -4,8 +4,9 @@
 // tells only the capture service, the program that owns CaptureService on the bus: it answers Get (the
 // focused window's app id and title) to that name's owner alone and sends each change (Changed) to it
 // alone, and says Stopped when it is turned off. The reader owns that name, asks once, then keeps what the
-// signals say. Until the extension answers, the reader says why nothing is known and offers to turn the
-// extension on (`gnome-extensions enable`). Once known, the window in front is unknown again while the
+// signals say. Until the extension answers, the reader says why nothing is known, by what the shell says
+// of the extension (gnome_extension_state.h), and offers to turn it on when the shell knows it (as
+// `gnome-extensions enable` does). Once known, the window in front is unknown again while the
 // extension is off or GNOME Shell restarts, until the extension tells it anew.
 #include "capture/desktop/front_window.h"
 

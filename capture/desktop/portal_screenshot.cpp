@@ -1,5 +1,6 @@
 #include "capture/desktop/portal_screenshot.h"
 
+#include "capture/desktop/portal_refusal.h"
 #include "platform/link/capture_pause.h"
 
 #include <QDBusMessage>
@@ -44,6 +45,10 @@ bool IsRefusal(uint response) {
 // Our own limit on the call itself; the answer that matters comes later, through the Response signal.
 constexpr int CallTimeoutMs = 60'000;
 
+bool IsGnome(const QString& currentDesktop) {
+    return currentDesktop.split(QLatin1Char(':')).contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
+}
+
 const QString GnomeQuestionText =
     QStringLiteral("GNOME is asking whether QnView Capture may take screenshots: choose Allow");
 
@@ -62,8 +67,8 @@ public:
     };
 
     PortalRequest(QDBusConnection bus, const QString& token, int timeoutMs, const QString& waitingText,
-                  Hooks hooks, QObject* parent)
-        : QObject(parent), bus_(std::move(bus)), hooks_(std::move(hooks)) {
+                  const QString& currentDesktop, Hooks hooks, QObject* parent)
+        : QObject(parent), bus_(std::move(bus)), currentDesktop_(currentDesktop), hooks_(std::move(hooks)) {
         allowance_.setSingleShot(true);
         connect(&allowance_, &QTimer::timeout, this, [this, timeoutMs] { giveUp(timeoutMs); });
         allowance_.start(timeoutMs);
@@ -86,18 +91,21 @@ public:
 
 private slots:
     void onResponse(uint response, const QVariantMap& results) {
+        if (std::exchange(responded_, true))
+            return;
         const QString file = PictureFile(results);
-        const auto outcome = response == 0 && !file.isEmpty() ? PortalScreenshot::Outcome::Picture
-                             : IsRefusal(response)          ? PortalScreenshot::Outcome::Refused
-                                                            : PortalScreenshot::Outcome::Other;
         if (!hooks_.done && !file.isEmpty()) // too late, or no one waits: the copy of the screen goes unread
             QFile::remove(file);
-        if (outcome == PortalScreenshot::Outcome::Picture)
-            finish({{}, file, {}}, outcome);
+        if (response == 0 && !file.isEmpty())
+            finish({{}, file, {}}, PortalScreenshot::Outcome::Picture);
         else if (response == 0)
-            finish({{}, {}, QStringLiteral("The desktop portal answered without a picture")}, outcome);
-        else
-            finish({{}, {}, PortalScreenshot::refusedText()}, outcome);
+            finish({{}, {}, QStringLiteral("The desktop portal answered without a picture")},
+                   PortalScreenshot::Outcome::Other);
+        else if (IsRefusal(response)) {
+            allowance_.stop(); // answered in time: what the answer means is told in a moment
+            FindRefusal(bus_, response, this, [this](Refusal refusal) { refused(refusal); });
+        } else
+            finish({{}, {}, PortalScreenshot::refusedText()}, PortalScreenshot::Outcome::Other);
     }
 
 private:
@@ -149,6 +157,26 @@ private:
             done({{}, {}, PortalScreenshot::noAnswerText((timeoutMs + 999) / 1000)});
     }
 
+    // A refusal code, told apart by what the desktop says besides.
+    void refused(Refusal refusal) {
+        switch (refusal) {
+        case Refusal::Unanswered:
+            finish({{}, {}, PortalScreenshot::unansweredText(currentDesktop_)}, PortalScreenshot::Outcome::Unanswered);
+            return;
+        case Refusal::KdeCannotCapture:
+        case Refusal::GnomeCannotCapture:
+            finish({{}, {}, PortalScreenshot::cannotCaptureText(refusal == Refusal::KdeCannotCapture)},
+                   PortalScreenshot::Outcome::CannotCapture);
+            return;
+        case Refusal::Denied:
+            finish({{}, {}, PortalScreenshot::refusedText()}, PortalScreenshot::Outcome::Denied);
+            return;
+        case Refusal::Refused:
+            break;
+        }
+        finish({{}, {}, PortalScreenshot::refusedText()}, PortalScreenshot::Outcome::Refused);
+    }
+
     void finish(ScreenPicture picture, PortalScreenshot::Outcome outcome) {
         if (finished_)
             return;
@@ -166,6 +194,8 @@ private:
     QDBusConnection bus_;
     QTimer allowance_;
     QString path_;
+    QString currentDesktop_;
+    bool responded_ = false;
     bool finished_ = false;
     Hooks hooks_;
 };
@@ -201,25 +231,51 @@ void PortalScreenshot::take(DisplaySystem::PictureTaken done) {
         done({{}, {}, refusedText()});
         return;
     }
-    const bool mayAsk = !answered_ || refused_;
+    const bool mayAsk = !answered_ || refused_ || unanswered_;
     const int timeoutMs = mayAsk ? questionTimeoutMs_ : timeoutMs_;
     outstandingText_ = noAnswerText((timeoutMs + 999) / 1000);
     const QString token = QStringLiteral("qnview_capture_%1").arg(++tokens_);
     PortalRequest::Hooks hooks{std::move(done), waitingShown_, [this](Outcome outcome) { requestEnded(outcome); }};
-    request_ = new PortalRequest(bus_, token, timeoutMs, waitingText(mayAsk, currentDesktop_), std::move(hooks), this);
+    request_ = new PortalRequest(bus_, token, timeoutMs, waitingText(mayAsk, currentDesktop_), currentDesktop_,
+                                 std::move(hooks), this);
 }
 
 void PortalScreenshot::requestEnded(Outcome outcome) {
     request_ = nullptr;
     if (settling_)
         settling_->quit();
-    if (outcome == Outcome::Picture) {
+    switch (outcome) {
+    case Outcome::Picture:
         answered_ = true;
         refused_ = false;
-    } else if (outcome == Outcome::Refused) {
+        unanswered_ = false;
+        break;
+    case Outcome::Refused:
+    case Outcome::Denied:
         refused_ = true;
+        denied_ = outcome == Outcome::Denied;
+        unanswered_ = false;
         askAgainAt_ = QDeadlineTimer(AskAgainMs);
+        break;
+    case Outcome::Unanswered: // asked again at the next picture, with the question's allowance
+        unanswered_ = true;
+        refused_ = false;
+        break;
+    case Outcome::CannotCapture: // tried again at the next picture: nothing for the person to allow
+        answered_ = true;            // the portal answers at once, without a question
+        refused_ = false;
+        unanswered_ = false;
+        break;
+    case Outcome::Other:
+        break;
     }
+}
+
+void PortalScreenshot::askAgain() {
+    askAgainAt_ = QDeadlineTimer(0);
+    // A Deny the store keeps would be the portal's answer again, without a question.
+    if (std::exchange(denied_, false))
+        ForgetDenial(bus_);
 }
 
 void PortalScreenshot::portalLeft() {
@@ -240,16 +296,30 @@ bool PortalScreenshot::settle(int milliseconds) {
 }
 
 QString PortalScreenshot::waitingText(bool mayAsk, const QString& currentDesktop) {
-    const bool gnome = currentDesktop.split(QLatin1Char(':')).contains(QStringLiteral("GNOME"), Qt::CaseInsensitive);
-    return mayAsk && gnome ? GnomeQuestionText : QString::fromUtf8(WaitingText);
+    return mayAsk && IsGnome(currentDesktop) ? GnomeQuestionText : QString::fromUtf8(WaitingText);
 }
 
+// The desktop keeps the answer under the application id that every program not sandboxed shares, and
+// neither GNOME's Settings (its Apps page keeps a program's own id) nor KDE's System Settings (its Application
+// Permissions list sandboxed programs) shows it: Ask again removes it, and the desktop asks once more.
 QString PortalScreenshot::refusedText() {
     return QStringLiteral(
-        "The desktop refused to give QnView Capture a screenshot. Allow it to take screenshots: on GNOME in "
-        "Settings \u25B8 Apps \u25B8 QnView Capture \u25B8 Screenshots (older GNOME: Settings \u25B8 Privacy "
-        "\u25B8 Screenshots), on KDE Plasma in System Settings \u25B8 Application Permissions; then choose "
-        "Ask again in QnView Capture's settings. It asks again by itself once an hour");
+        "The desktop refused to give QnView Capture a screenshot. It keeps that answer for every program that "
+        "is not sandboxed, and its settings show no switch for it: choose Ask again in QnView Capture's "
+        "settings, then Allow when the desktop asks. Otherwise it tries again once an hour");
+}
+
+QString PortalScreenshot::unansweredText(const QString& currentDesktop) {
+    return QStringLiteral("%1 asked whether QnView Capture may take screenshots, and no answer came in time. "
+                          "It asks again at the next capture: choose Allow")
+        .arg(IsGnome(currentDesktop) ? QStringLiteral("GNOME") : QStringLiteral("The desktop"));
+}
+
+QString PortalScreenshot::cannotCaptureText(bool kde) {
+    return kde ? QStringLiteral("KDE Plasma cannot take screenshots on this machine: its compositor runs without "
+                                "OpenGL")
+               : QStringLiteral("GNOME cannot take screenshots on this machine: GNOME Shell offers no screenshot "
+                                "service");
 }
 
 QString PortalScreenshot::noPortalText(const QString& detail) {

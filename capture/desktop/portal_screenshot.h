@@ -13,8 +13,11 @@
 // program ends, settle() waits a bounded time for an outstanding answer.
 //
 // The session's first request gets a longer allowance: the portal may start on demand, and GNOME asks the
-// person once whether this program may take screenshots (the portal waits 25 s for the answer). After a
-// refusal the portal is asked again at most once an hour, or at the next picture after askAgain().
+// person once whether this program may take screenshots (the portal waits 25 s for the answer). A refusal
+// code is told apart by what the desktop says besides (portal_refusal.h): after a refusal the portal is
+// asked again at most once an hour, or at the next picture after askAgain(); a question that went
+// unanswered is asked again at the next picture, with the question's allowance; a compositor that cannot
+// take screenshots at all is tried again at each picture.
 #include "capture/desktop/display_system.h"
 
 #include <QDBusConnection>
@@ -53,7 +56,8 @@ public:
     void setWaitingShown(DisplaySystem::WaitingShown shown) { waitingShown_ = std::move(shown); }
     void setTimeouts(int milliseconds, int questionMilliseconds);
     bool refused() const { return refused_; }
-    void askAgain() { askAgainAt_ = QDeadlineTimer(0); }
+    // The next picture asks the portal even after a refusal; a Deny the desktop keeps is removed first.
+    void askAgain();
     // Waits at most `milliseconds` for the outstanding request's answer (whose file is then removed
     // unread); false when it is still outstanding.
     bool settle(int milliseconds);
@@ -63,12 +67,16 @@ public:
     static QString refusedText();
     static QString noPortalText(const QString& detail);
     static QString noAnswerText(int seconds);
+    // The desktop's question went unanswered in time (`currentDesktop` is XDG_CURRENT_DESKTOP).
+    static QString unansweredText(const QString& currentDesktop);
+    // The compositor offers no screenshots at all: KDE Plasma's KWin (`kde`) or GNOME Shell.
+    static QString cannotCaptureText(bool kde);
     // The text shown while a request is under way: on GNOME (`currentDesktop` is XDG_CURRENT_DESKTOP), a
     // request that may raise its question says what to answer.
     static QString waitingText(bool mayAsk, const QString& currentDesktop);
 
     // How a request ended.
-    enum class Outcome { Picture, Refused, Other };
+    enum class Outcome { Picture, Refused, Denied, Unanswered, CannotCapture, Other };
 
 private:
     void portalLeft();
@@ -84,6 +92,8 @@ private:
     QString outstandingText_; // what a take() is told while request_ is outstanding
     bool answered_ = false;   // a picture came in this run
     bool refused_ = false;    // the last answer was a refusal
+    bool denied_ = false;     // that refusal is a Deny the desktop keeps
+    bool unanswered_ = false; // the last answer was the desktop's question going unanswered
     QDeadlineTimer askAgainAt_;
     DisplaySystem::WaitingShown waitingShown_;
     QEventLoop* settling_ = nullptr; // settle()'s wait

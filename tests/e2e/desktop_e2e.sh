@@ -11,6 +11,9 @@
 #  6. the service ends cleanly on SIGTERM, having left no copy of the screen anywhere
 # Keys and pointer moves go through the desktop's own remote input ($DESKTOP_CONTROL). Capturing is judged by
 # the service's screenshot requests on the session bus (dbus-monitor), as an unchanged screen is not stored.
+# A compositor that cannot take screenshots (KWin without OpenGL, compositor_screenshots): 2 checks instead
+# that the service says so and tries again at each interval, without pointing to any permission, and 6 that
+# it ended having said nothing else; 1 and 3 to 5 are the same.
 # Prints what it measured: the portal's wall time, the service's processor time a capture, when idle and
 # lock took effect.
 set -eu
@@ -64,10 +67,17 @@ done
 grep -qxF "change 2 $app/scrnsav/$today/$first" "$QNVIEW_TRACE" || fail "Down showed another picture"
 sleep 1
 
+shots=1
+compositor_screenshots || shots=0
 # The portal's own round trip, before the service uses it.
-portal_times=$("$DESKTOP_CONTROL" portal 5 | tr '\n' ' ') || fail "the portal took no screenshot"
-say "portal wall time, 5 calls in a row: $portal_times s"
-no_portal_files
+if [ "$shots" -eq 1 ]; then
+    portal_times=$("$DESKTOP_CONTROL" portal 5 | tr '\n' ' ') || fail "the portal took no screenshot"
+    say "portal wall time, 5 calls in a row: $portal_times s"
+    no_portal_files
+else
+    dri=$(ls /dev/dri 2>/dev/null | tr '\n' ' ')
+    say "the compositor offers no screenshots (no org.kde.KWin.ScreenShot2; /dev/dri: ${dri:-none})"
+fi
 
 # 2. The service, every 5 s, paused after a minute without input.
 printf '[General]\nintervalSeconds=5\nidleMinutes=1\nrecognitionPaused=true\n' >"$HOME/.config/Korvex/qnview-capture.conf"
@@ -81,13 +91,20 @@ timeout 10 sh -c "until grep -q 'member=NameAcquired' '$work/requests.log'; do s
 "$service" --store "$store" >"$work/service.log" 2>"$work/service.err" &
 service_pid=$!
 pids="$pids $service_pid"
-timeout 30 sh -c "until ls '$store/$today/'*.jpg >/dev/null 2>&1; do sleep 0.2; done" || fail "no capture within 30 s"
-capture=$(ls "$store/$today/"*.jpg | head -n 1)
-"$DESKTOP_CONTROL" grab "$work/reference.png" || fail "the desktop took no screenshot"
-has_detail "$work/reference.png" || fail "the screen shows nothing to compare"
-same_picture "$capture" "$work/reference.png" ||
-    fail "the capture differs from the screen (root mean square difference $difference)"
-say "capture matches the compositor's screenshot (root mean square difference $difference)"
+if [ "$shots" -eq 1 ]; then
+    timeout 30 sh -c "until ls '$store/$today/'*.jpg >/dev/null 2>&1; do sleep 0.2; done" || fail "no capture within 30 s"
+    capture=$(ls "$store/$today/"*.jpg | head -n 1)
+    "$DESKTOP_CONTROL" grab "$work/reference.png" || fail "the desktop took no screenshot"
+    has_detail "$work/reference.png" || fail "the screen shows nothing to compare"
+    same_picture "$capture" "$work/reference.png" ||
+        fail "the capture differs from the screen (root mean square difference $difference)"
+    say "capture matches the compositor's screenshot (root mean square difference $difference)"
+else
+    timeout 30 sh -c "until grep -qF '$no_screenshots_text' '$work/service.err'; do sleep 0.2; done" ||
+        fail "the service did not say that the compositor cannot take screenshots"
+    grep -q 'Settings\|Permission\|refused' "$work/service.err" && fail "the service sent the person to permissions"
+    say "service: \"$(grep -m 1 -F "$no_screenshots_text" "$work/service.err" | cut -c1-160)\""
+fi
 ticks0=$(service_ticks)
 count0=$(captures)
 wait_capture $((count0 + 2)) 30 "fewer than 3 captures in 30 s"
@@ -153,7 +170,13 @@ kill "$service_pid"
 code=0
 wait "$service_pid" || code=$?
 [ "$code" -eq 0 ] || fail "the service ended with $code"
-grep -q "Capturing stopped" "$work/service.err" && fail "the service reported a failure"
+if [ "$shots" -eq 1 ]; then
+    grep -q "Capturing stopped" "$work/service.err" && fail "the service reported a failure"
+else
+    grep "Capturing stopped" "$work/service.err" | grep -qvF "$no_screenshots_text" &&
+        fail "the service reported another failure"
+    [ ! -d "$store/$today" ] || fail "something was stored without a screenshot"
+fi
 no_portal_files
-say "$(captures) screenshots asked for, $(ls "$store/$today" | grep -c '\.jpg$') captures stored"
+say "$(captures) screenshots asked for, $(ls "$store/$today" 2>/dev/null | grep -c '\.jpg$') captures stored"
 echo "PASS ($desktop)"

@@ -12,7 +12,10 @@
 #                                                       Shell extension turned on (GNOME_SESSION_EXTENSION)
 # On X11 the window's title then grows past what a cut read would see.
 # sway says which window is in front by itself (swaymsg); on KDE and GNOME (whose extension tells the
-# capture service alone) a new window is taken to come to the front.
+# capture service alone) a new window is taken to come to the front. A KWin that cannot take screenshots
+# (without OpenGL: no org.kde.KWin.ScreenShot2) stores nothing: there the service's screenshot requests
+# (read off the session bus) tell whether it would capture, and what it says is checked instead of what it
+# stored.
 set -eu
 
 way=$1
@@ -51,9 +54,23 @@ printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\nexcludeWindows=Inc
     >"$XDG_CONFIG_HOME/Korvex/qnview-capture.conf"
 store="$work/store"
 opened=""
+shots=1
+if [ "$way" = kde ] && ! gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+    --method org.freedesktop.DBus.NameHasOwner org.kde.KWin.ScreenShot2 | grep -q true; then
+    shots=0
+    dbus-monitor --session "type='method_call',interface='org.freedesktop.portal.Screenshot',member='Screenshot'" \
+        >"$work/requests.log" 2>&1 &
+    pids="$pids $!"
+    sleep 1
+fi
 
+# The captures stored so far; without screenshots, the service's requests for one.
 captures() {
-    find "$store" -name '*.jpg' 2>/dev/null | wc -l
+    if [ "$shots" -eq 1 ]; then
+        find "$store" -name '*.jpg' 2>/dev/null | wc -l
+    else
+        grep -c 'interface=org.freedesktop.portal.Screenshot; member=Screenshot$' "$work/requests.log" || true
+    fi
 }
 
 # The title of the window in front, as the desktop's own tools tell it.
@@ -111,16 +128,27 @@ until [ "$(captures)" -gt 0 ]; do
     [ "$i" -lt 60 ] || fail "no capture with another window in front"
     sleep 0.5
 done
-grep -q "Capturing again" "$work/log" || fail "the end of the exclusion is not logged"
-# The window goes into the index beside the capture, on the recognition thread.
-i=0
-until "$capture" --store "$store" --search "Plain Editor" >"$work/found" 2>&1 &&
-    grep -q "	title	Plain Editor\$" "$work/found"; do
-    i=$((i + 1))
-    [ "$i" -lt 40 ] || fail "the capture's window title is not found: $(cat "$work/found")"
-    sleep 0.5
-done
-"$capture" --store "$store" --search "Secret" >"$work/found" 2>&1 && fail "an excluded window is in the index"
+if [ "$shots" -eq 1 ]; then
+    grep -q "Capturing again" "$work/log" || fail "the end of the exclusion is not logged"
+    # The window goes into the index beside the capture, on the recognition thread.
+    i=0
+    until "$capture" --store "$store" --search "Plain Editor" >"$work/found" 2>&1 &&
+        grep -q "	title	Plain Editor\$" "$work/found"; do
+        i=$((i + 1))
+        [ "$i" -lt 40 ] || fail "the capture's window title is not found: $(cat "$work/found")"
+        sleep 0.5
+    done
+    "$capture" --store "$store" --search "Secret" >"$work/found" 2>&1 && fail "an excluded window is in the index"
+else
+    i=0
+    until grep -q 'KDE Plasma cannot take screenshots on this machine' "$work/log"; do
+        i=$((i + 1))
+        [ "$i" -lt 20 ] || fail "the service did not say that the compositor cannot take screenshots"
+        sleep 0.5
+    done
+    echo "kde: no screenshots on this compositor; the service asked for one with \"Plain Editor\" in front" \
+        "and said so (no capture to look up in the index)"
+fi
 
 echo "Incognito - Browser" >&3
 i=0
@@ -129,6 +157,12 @@ until grep -q 'Not captured: the window in front matches "Incognito"' "$work/log
     [ "$i" -lt 60 ] || fail "a window retitled to hold an excluded word is still captured"
     sleep 0.5
 done
+if [ "$shots" -eq 0 ]; then
+    sleep 1 # a request already under way
+    asked=$(captures)
+    sleep 11
+    [ "$(captures)" -eq "$asked" ] || fail "screenshots asked for with an excluded window in front"
+fi
 
 # wait_count TEXT N: waits (at most 30 s) until the log holds TEXT on N lines.
 wait_count() {

@@ -41,13 +41,14 @@ mkdir -p "$XDG_CONFIG_HOME/Korvex"
 printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\nexcludeWindows=Secret Ledger\n' \
     >"$XDG_CONFIG_HOME/Korvex/qnview-capture.conf"
 
-gnome-extensions info "$uuid" | grep -q "State: \(INITIALIZED\|DISABLED\)" ||
+# GNOME 43 names the states ENABLED and DISABLED, GNOME 48 ACTIVE and INACTIVE.
+gnome-extensions info "$uuid" | grep -q "State: \(INITIALIZED\|DISABLED\|INACTIVE\)" ||
     fail "the extension is not installed and off: $(gnome-extensions info "$uuid" 2>&1)"
 "$capture" --store "$work/store" --settings 2>"$work/log" &
 pids="$pids $!"
 # Alt+T once the settings window is in front, again until the offer is taken (the button goes once used).
 i=0
-until gnome-extensions info "$uuid" | grep -q "State: ENABLED"; do
+until gnome-extensions info "$uuid" | grep -q "State: \(ENABLED\|ACTIVE\)$"; do
     i=$((i + 1))
     [ "$i" -lt 20 ] || fail "the extension was not turned on: $(gnome-extensions info "$uuid" 2>&1)"
     sleep 1

@@ -8,7 +8,11 @@
 #     and capturing goes on
 #  2. the back end paused again while a request is out, the service is ended (SIGTERM): it waits for the
 #     answer; the back end resumed, the service removes the file and ends cleanly
-# ~/Pictures is empty at the end of each. The back end is found as the owner of its name on the session's
+# ~/Pictures is empty at the end of each. On a KWin that cannot take screenshots (without OpenGL, no
+# org.kde.KWin.ScreenShot2) the back end answers without a picture: there the same steps check that the
+# late answer is awaited, no second request is made meanwhile, the service says the compositor cannot take
+# screenshots once the answer came, and its end waits for the answer; there is no file to follow.
+# The back end is found as the owner of its name on the session's
 # own bus. The service's requests and the portal's answers are read off the session bus (dbus-monitor).
 # Prints how late each answer came and when its file went (~/Pictures is looked at every 20 ms).
 set -eu
@@ -83,7 +87,15 @@ printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\n' >"$HOME/.config/
 "$service" --settings --store "$store" >"$work/service.log" 2>"$work/service.err" &
 service_pid=$!
 pids="$pids $service_pid"
-until_true 40 "no capture within 40 s" "ls '$store'/*/*.jpg >/dev/null 2>&1"
+shots=1
+compositor_screenshots || shots=0
+if [ "$shots" -eq 1 ]; then
+    until_true 40 "no capture within 40 s" "ls '$store'/*/*.jpg >/dev/null 2>&1"
+else
+    until_true 40 "the service did not say that the compositor cannot take screenshots" \
+        "grep -qF '$no_screenshots_text' '$work/service.err'"
+    say "no screenshots on this compositor: the steps below follow answers without pictures"
+fi
 wait_answered 10 "the first request was not answered"
 no_portal_files
 
@@ -109,6 +121,10 @@ resumed_answer() {
     resumed=$(now)
     until_true 20 "no answer within 20 s of resuming the back end" '[ "$(answers)" -ge "$(requests)" ]'
     answered=$(last_time "$answer_line")
+    if [ "$shots" -eq 0 ]; then
+        say "$1: answer $(seconds "$asked" "$answered") s after the request ($(seconds "$resumed" "$answered") s after resuming), without a picture"
+        return
+    fi
     file=$(last_answer_file)
     [ -n "$file" ] || fail "the late answer named no file"
     until_true 5 "the late answer's file $file stayed" "[ ! -e '$file' ]"
@@ -124,17 +140,24 @@ resumed_answer() {
 
 # 1. An answer past the allowance, while the service goes on.
 pause_between_requests
-until_true 10 "the service did not report the missing answer" \
-    "grep -q 'Capturing stopped: The desktop portal gave no screenshot within 5 s' '$work/service.err'"
-say "1: reported after $(since "$asked") s without an answer"
+# (Without screenshots the service is failing already, and says nothing new.)
+if [ "$shots" -eq 1 ]; then
+    until_true 10 "the service did not report the missing answer" \
+        "grep -q 'Capturing stopped: The desktop portal gave no screenshot within 5 s' '$work/service.err'"
+    say "1: reported after $(since "$asked") s without an answer"
+else
+    sleep 6 # past the allowance
+fi
 sleep 4 # two more intervals
 [ "$(requests)" -eq $(($(answers) + 1)) ] || fail "a second request was made while one was outstanding"
 resumed_answer 1
 no_portal_files
-until_true 15 "capturing did not resume after the late answer" "grep -q '^qnview-capture: Capturing again\.' '$work/service.err'"
+if [ "$shots" -eq 1 ]; then
+    until_true 15 "capturing did not resume after the late answer" "grep -q '^qnview-capture: Capturing again\.' '$work/service.err'"
+fi
 wait_answered 10 "the request after the late answer was not answered"
 no_portal_files
-say "1: capturing again ($(requests) requests, $(answers) answers)"
+say "1: asking again ($(requests) requests, $(answers) answers)"
 
 # 2. The service ended while a request is out: it waits for the answer and removes its file.
 pause_between_requests

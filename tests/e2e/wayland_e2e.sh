@@ -375,7 +375,7 @@ portal-failures)
         fi
         start_service
         case "$mode" in
-        refuse) expected='Allow it to take screenshots: on GNOME in Settings' ;;
+        refuse) expected='The desktop refused to give QnView Capture a screenshot' ;;
         silent | impostor) expected='gave no screenshot within 30 s' ;;
         missing) expected='The desktop portal cannot take screenshots' ;;
         esac

@@ -2,6 +2,7 @@
 # Runs a command on a real GNOME or KDE Plasma desktop of its own, headless, as wayland_session.sh does
 # with sway (gnome_session.sh and kde_session.sh call this):
 #   desktop_session.sh gnome|kde COMMAND [ARGS...]
+# Both releases' desktops: Debian 12's GNOME Shell 43 and KWin 5.27, Debian 13's GNOME Shell 48 and KWin 6.
 # GNOME: GNOME Shell (--headless --virtual-monitor, software rendering) with xdg-desktop-portal and its
 # GNOME back end, the screenshot permission granted as after a first "Allow" (GNOME_SESSION_ASK=1: not,
 # as on a new account). GNOME's screen saver proxy (org.gnome.ScreenSaver, started on demand) is not
@@ -17,13 +18,23 @@
 #  - GNOME: without a systemd user session the shell spawns ibus-daemon itself, through a JavaScript
 #    child_setup that can deadlock it at start; ibus is not installed, so a copy of the shell's
 #    misc/ibusManager.js that skips the spawn when ibus-daemon is missing goes first (GNOME_SHELL_JS).
-#    The shell starts in the overview: it is closed. Animations are off, so a lock is at once.
+#    (GNOME 48 spawns it without JavaScript: not needed there.) The shell starts in the overview: it is
+#    closed. Animations are off, so a lock is at once. GNOME 48's portal picks its back ends by
+#    gnome-portals.conf (gnome-session-common's, also written into the user's configuration here). Its lock
+#    screen also needs /run/systemd/seats (tools/debian13 makes it in the Debian 13 tree's own /run).
 #  - KDE: /usr/bin/kwin_wayland carries a file capability that the machine may not allow (exec then fails):
 #    a copy without it runs. xdg-desktop-portal-kde builds a QML dialog even for a non-interactive
 #    screenshot, which needs three pieces of plasma-workspace (whose package would pull in ~170 more):
 #    tools/install-deps puts them into /usr/local/share/qnview-tests/plasma. The back end writes into
 #    ~/Pictures and refuses when it is missing. Every process runs in a session of its own (setsid):
 #    KWin 5.27's locker may signal its whole process group. Auto-lock is off.
+#  - KWin 6: no --no-kactivities any more; it crashes at start in a KDE session without plasma-integration
+#    (tools/install-deps installs it); it grants its restricted interfaces by .desktop file only through
+#    the applications menu's index, so plasma-workspace's plasma-applications.menu (taken with the pieces
+#    above) goes into the user's configuration, with XDG_MENU_PREFIX=plasma-; and it starts the portal
+#    itself, so the bus's activation environment is set before it starts. Without a GPU render node
+#    (/dev/dri) it composites with QPainter, and its screenshot service (org.kde.KWin.ScreenShot2) does not
+#    exist: the tests then check what can be checked without pictures.
 #  - the services the bus starts (the portals) inherit the bus's environment, updated with the
 #    compositor's socket (dbus-update-activation-environment).
 #
@@ -54,7 +65,15 @@ case "$desktop" in
 gnome) needed=gnome-shell ;;
 kde) needed=kwin_wayland ;;
 esac
-command -v "$needed" >/dev/null || { echo "desktop_session: $needed is not installed (tools/install-deps)" >&2; exit 77; }
+command -v "$needed" >/dev/null ||
+    { echo "desktop_session: $needed is not installed (WITH_TESTS=1 tools/install-deps)" >&2; exit 77; }
+# The desktop's major version: GNOME Shell 43 or 48, KWin 5 or 6.
+case "$desktop" in
+gnome) major=$(gnome-shell --version 2>/dev/null | sed -n 's/^GNOME Shell \([0-9]*\).*/\1/p') ;;
+# (kwin_wayland itself may not run here: see its file capability below)
+kde) major=$(dpkg-query -W -f='${Version}' kwin-wayland 2>/dev/null | sed -n 's/^\([0-9]*:\)\{0,1\}\([0-9]*\)\..*/\2/p') ;;
+esac
+[ -n "$major" ] || { echo "desktop_session: the version of $needed is not known" >&2; exit 1; }
 plasma_pieces=${QNVIEW_PLASMA_PIECES:-/usr/local/share/qnview-tests/plasma}
 
 work=$(cd "$(mktemp -d /tmp/desktop-session.XXXXXX)" && pwd -P)
@@ -80,7 +99,8 @@ base_env=(PATH=/usr/bin:/bin HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$runtime
 if [ "$desktop" = gnome ]; then
     base_env+=(XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_DESKTOP=gnome)
 else
-    base_env+=(XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE KDE_SESSION_VERSION=5 KDE_FULL_SESSION=true)
+    base_env+=(XDG_CURRENT_DESKTOP=KDE XDG_SESSION_DESKTOP=KDE KDE_SESSION_VERSION="$major" KDE_FULL_SESSION=true)
+    [ "$major" -ge 6 ] && base_env+=(XDG_MENU_PREFIX=plasma-)
 fi
 desktop_env=("${base_env[@]}")
 [ -n "$nss_wrapper" ] && desktop_env+=(LD_PRELOAD="$nss_wrapper" NSS_WRAPPER_PASSWD="$work/passwd"
@@ -189,8 +209,13 @@ gnome_files() {
         mkdir -p "$home/.local/share/gnome-shell/extensions"
         cp -r "$GNOME_SESSION_EXTENSION" "$home/.local/share/gnome-shell/extensions/"
     fi
-    cp /usr/share/xdg-desktop-portal/portals/gnome.portal /usr/share/xdg-desktop-portal/portals/gnome-shell.portal \
-        "$work/portals/"
+    # GNOME 43's shell has a portal file of its own; GNOME 48's back end holds all it needs.
+    for portal in gnome gnome-shell; do
+        [ ! -f "/usr/share/xdg-desktop-portal/portals/$portal.portal" ] ||
+            cp "/usr/share/xdg-desktop-portal/portals/$portal.portal" "$work/portals/"
+    done
+    mkdir -p "$home/.config/xdg-desktop-portal"
+    printf '[preferred]\ndefault=gnome;gtk;\n' >"$home/.config/xdg-desktop-portal/gnome-portals.conf"
     # A shell whose ibusManager.js has no such _spawn() (a later one) runs with its own.
     mkdir -p "$work/shell-js/misc"
     gresource extract /usr/lib/gnome-shell/libgnome-shell.so /org/gnome/shell/misc/ibusManager.js \
@@ -210,6 +235,12 @@ kde_files() {
     [ -f "$plasma_pieces/qml/org/kde/plasma/workspace/dialogs/qmldir" ] ||
         fail "the pieces of plasma-workspace are missing in $plasma_pieces (run tools/install-deps)"
     cp /usr/bin/kwin_wayland "$work/bin/kwin_wayland" # without its file capability
+    if [ "$major" -ge 6 ]; then
+        [ -f "$plasma_pieces/menus/plasma-applications.menu" ] ||
+            fail "plasma-applications.menu is missing in $plasma_pieces (run WITH_TESTS=1 tools/install-deps)"
+        mkdir -p "$home/.config/menus"
+        cp "$plasma_pieces/menus/plasma-applications.menu" "$home/.config/menus/"
+    fi
     printf '[KDE]\nAnimationDurationFactor=0\n' >"$home/.config/kdeglobals"
     printf '[Daemon]\nAutolock=false\nLockOnResume=false\n' >"$home/.config/kscreenlockerrc"
 }
@@ -238,9 +269,10 @@ start_gnome() {
     if [ -n "${GNOME_SESSION_EXTENSION:-}" ] && [ "${GNOME_SESSION_EXTENSION_OFF:-0}" != 1 ]; then
         as_desktop gsettings set org.gnome.shell enabled-extensions "['$(basename "$GNOME_SESSION_EXTENSION")']"
     fi
-    desktop_env+=(GNOME_SHELL_JS="$work/shell-js:resource:///org/gnome/shell")
-    in_background compositor gnome-shell --wayland --headless --no-x11 --virtual-monitor 1920x1080
-    unset 'desktop_env[${#desktop_env[@]}-1]'
+    local js=()
+    [ -f "$work/shell-js/misc/ibusManager.js" ] && js=(GNOME_SHELL_JS="$work/shell-js:resource:///org/gnome/shell")
+    "${drop[@]}" setsid env -i -C / "${desktop_env[@]}" "${js[@]}" gnome-shell --wayland --headless --no-x11 \
+        --virtual-monitor 1920x1080 >"$work/logs/compositor.log" 2>&1 </dev/null &
     # A shell stuck at start owns its name but answers nothing: wait for an answer.
     wait_for 60 gdbus_call --dest org.gnome.Shell --object-path /org/gnome/Shell \
         --method org.freedesktop.DBus.Properties.Get org.gnome.Shell ShellVersion ||
@@ -268,15 +300,27 @@ start_gnome() {
 }
 
 start_kde() {
+    local activities=(--no-kactivities)
+    if [ "$major" -ge 6 ]; then
+        # KWin 6 starts the portal (and its back end) itself, with the bus's environment of that moment.
+        activities=()
+        kde_activation_env
+    fi
     in_background compositor "$work/bin/kwin_wayland" --virtual --width 1920 --height 1080 --socket wayland-0 \
-        --no-kactivities
+        "${activities[@]}"
     wait_for 60 sh -c "test -S '$runtime/wayland-0' && kill -0 $compositor_pid" ||
         fail "KWin did not start" "$work/logs/compositor.log"
     wait_for 60 gdbus_call --dest org.kde.KWin --object-path /KWin --method org.freedesktop.DBus.Properties.Get \
         org.kde.KWin showingDesktop || fail "KWin does not answer" "$work/logs/compositor.log"
     socket=wayland-0
-    as_desktop dbus-update-activation-environment WAYLAND_DISPLAY="$socket" QT_QPA_PLATFORM=wayland \
-        QML2_IMPORT_PATH="$plasma_pieces/qml" QT_PLUGIN_PATH="$plasma_pieces/plugins"
+    [ "$major" -ge 6 ] || kde_activation_env
+}
+
+# What the portal's KDE back end needs: the display, Qt on Wayland, the pieces of plasma-workspace (Qt 5
+# reads QML2_IMPORT_PATH, Qt 6 QML_IMPORT_PATH).
+kde_activation_env() {
+    as_desktop dbus-update-activation-environment WAYLAND_DISPLAY=wayland-0 QT_QPA_PLATFORM=wayland \
+        QML2_IMPORT_PATH="$plasma_pieces/qml" QML_IMPORT_PATH="$plasma_pieces/qml" QT_PLUGIN_PATH="$plasma_pieces/plugins"
 }
 
 "start_$desktop"

@@ -36,3 +36,13 @@ no_portal_files() {
     left=$(ls "$HOME"/Pictures/Screenshot*.png "$HOME"/Screenshot*.png 2>/dev/null || true)
     [ -z "$left" ] || fail "the portal's copies of the screen were left: $left"
 }
+
+# Whether the desktop's compositor can take screenshots at all: KWin without OpenGL (KWin 6 on a machine
+# without a GPU render node composites with QPainter) offers no org.kde.KWin.ScreenShot2.
+compositor_screenshots() {
+    [ "${XDG_CURRENT_DESKTOP:-}" = KDE ] || return 0
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner org.kde.KWin.ScreenShot2 | grep -q true
+}
+# What the capture service says on such a compositor.
+no_screenshots_text='KDE Plasma cannot take screenshots on this machine: its compositor runs without OpenGL'
