@@ -18,7 +18,8 @@ bool IsTrouble(Condition condition) {
     return condition != Condition::Capturing && condition != Condition::Quiet;
 }
 
-// The specification lets servers read the body as markup: a reason holding "<" or "&" is shown as written.
+// The desktop notifications protocol lets servers read the body as markup: a reason holding "<" or "&" is
+// shown as written.
 QString Escaped(const QString& text) {
     return text.toHtmlEscaped();
 }
