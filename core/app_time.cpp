@@ -1,5 +1,6 @@
 #include "core/app_time.h"
 
+#include "core/one_line.h"
 #include "core/timeline.h"
 
 #include <algorithm>
@@ -82,8 +83,8 @@ std::string DurationText(std::int64_t seconds) {
 
 std::string WindowCaption(std::string_view app, std::string_view title) {
     if (app.empty() || title.empty())
-        return std::string(app.empty() ? title : app);
-    return std::string(app) + ": " + std::string(title);
+        return OneLine(app.empty() ? title : app);
+    return OneLine(app) + ": " + OneLine(title);
 }
 
 std::uint32_t AppColour(std::string_view app) {

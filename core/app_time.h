@@ -43,7 +43,8 @@ std::vector<AppTime> DayTimePerApplication(const std::vector<std::string>& names
 // A time spent, as the summary and the timeline's legend show it: "1 h 05 min", "12 min", "40 s".
 std::string DurationText(std::int64_t seconds);
 
-// How a capture's window is named to a person: "application: title", or whichever of the two is known.
+// How a capture's window is named to a person: "application: title", or whichever of the two is known, on
+// one line (OneLine): a title cannot break the status bar's line or pass for another field.
 std::string WindowCaption(std::string_view app, std::string_view title);
 
 // A fixed palette of colours (0xRRGGBB) that tell apart well on a dark strip and a light dialog.

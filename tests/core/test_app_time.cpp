@@ -77,7 +77,8 @@ TEST(AppTime, DurationsAreShownInTheirLargestUnits) {
 
 TEST(AppTime, WindowCaptionNamesWhatIsKnown) {
     const std::tuple<const char*, const char*, const char*> cases[] = {
-        {"mailer", "Inbox", "mailer: Inbox"}, {"", "Inbox", "Inbox"}, {"mailer", "", "mailer"}, {"", "", ""}};
+        {"mailer", "Inbox", "mailer: Inbox"}, {"", "Inbox", "Inbox"}, {"mailer", "", "mailer"}, {"", "", ""},
+        {"edit\nor", "a\tb\nforged", "edit\\nor: a\\tb\\nforged"}, {"", "x\ny", "x\\ny"}};
     for (const auto& [app, title, caption] : cases)
         EXPECT_EQ(core::WindowCaption(app, title), caption) << app << "|" << title;
 }

@@ -701,13 +701,16 @@ service-budget)
     mkdir -p "$HOME/.config/Korvex"
     printf '[General]\nintervalSeconds=5\narchiveAfterDays=0\nkeepGigabytes=1\nrecognitionPaused=true\n' \
         >"$HOME/.config/Korvex/qnview-capture.conf"
-    "$service" --store "$app/scrnsav" 2>"$work/service-log" &
+    # Its settings window is on the bare screen: a screen of one colour would be no capture.
+    "$service" --settings --store "$app/scrnsav" 2>"$work/service-log" &
     service_pid=$!
     pids="$pids $service_pid"
     timeout 60 sh -c "while [ -e '$app/scrnsav/$1' ]; do sleep 0.2; done" ||
         fail "$1 was not deleted: $(cat "$work/service-log")"
     [ -d "$app/scrnsav/$2" ] && [ -d "$app/scrnsav/$3" ] || fail "a newer day went too: $(ls "$app/scrnsav")"
-    grep -q "deleted the days past the store's limits: $1\$" "$work/service-log" ||
+    # The deletion is logged once the deleting thread has handed its result back.
+    logged="deleted the days past the store's limits: $1\$"
+    timeout 10 sh -c "until grep -q \"\$0\" '$work/service-log'; do sleep 0.2; done" "$logged" ||
         fail "the deletion is not logged: $(cat "$work/service-log")"
     [ -z "$(find "$HOME" -path '*Trash*' -type f 2>/dev/null)" ] || fail "something went to the trash"
     [ ! -e "$packs/$1.pack" ] || fail "the thumbnail pack of $1 is still there"

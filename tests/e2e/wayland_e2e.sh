@@ -425,7 +425,7 @@ notifications)
     "$service" --store "$work/captured" >"$work/service.log" 2>"$work/service.err" &
     service_pid=$!
     pids="$pids $service_pid"
-    wait_line "$work/notifications.log" 30 '^notify [0-9]* 0 QnView Capture|Capturing stopped|.*Allow it to take screenshots'
+    wait_line "$work/notifications.log" 30 '^notify [0-9]* 0 QnView Capture|Capturing stopped|The desktop refused.*Ask again'
     first=$(sed -n 's/^notify \([0-9]*\) 0 QnView Capture|Capturing stopped|.*/\1/p' "$work/notifications.log" | head -n 1)
     sleep 11
     [ "$(told 'Capturing stopped')" -eq 1 ] || fail "the refusal was told more than once"

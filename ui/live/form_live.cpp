@@ -63,7 +63,6 @@ void TQnViewForm::StartLiveStore() {
     connect(FLiveStore, &LiveStore::dayRemoved, this,
             [this](const QByteArray& dayPath) { Thumbs->forgetDay(dayPath.toStdString()); });
     FLiveStore->start();
-    FSpace = new StoreSpaceSection(StatusBar1, Decoded(TreeNodes->catalogue().storeFolder()));
     connect(&FLiveStore->watcher(), &StoreWatcher::changed, FSpace, &StoreSpaceSection::changed);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/summary/day_summary.h"
 
 #include "controls/named.h"
+#include "core/one_line.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -19,7 +20,7 @@ QString Duration(std::int64_t seconds) {
 }
 
 QString AppName(const core::AppTime& t) {
-    return t.app.empty() ? QObject::tr("(window not known)") : QString::fromStdString(t.app);
+    return t.app.empty() ? QObject::tr("(window not known)") : QString::fromStdString(core::OneLine(t.app));
 }
 
 } // namespace

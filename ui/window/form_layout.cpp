@@ -318,6 +318,9 @@ void TQnViewForm::CreateStatusBar() {
     window->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     StatusBar1->addWidget(window, 1);
     FStatus = std::make_unique<StatusPanels>(StatusBar1);
+    // The store's room left of the capture service's section, whose Start button ends the bar.
+    FSpace = new StoreSpaceSection(StatusBar1,
+                                   QFile::decodeName(QByteArray::fromStdString(FServices.storeFolder)));
 }
 
 void TQnViewForm::CreateTimers() {
