@@ -458,6 +458,28 @@ notifications)
     first_capture >/dev/null
     stop_service
     kill "$portal"
+
+    # Today's captures alone over the budget (1 GB, the day holding 1.1 GB): nothing more is written, and
+    # the person is told once that the screen log is full.
+    fallocate -l 1100M "$work/captured/$today/padding" || fail "cannot take 1.1 GB for today"
+    stored=$(ls "$work/captured/$today" | grep -c '\.jpg$')
+    "$fake_portal" picture "$work/screen.png" >"$work/portal.log" 2>&1 &
+    portal=$!
+    pids="$pids $portal"
+    wait_line "$work/portal.log" 10 '^ready$'
+    printf '[General]\nintervalSeconds=5\nidleMinutes=0\nrecognitionPaused=true\narchiveAfterDays=0\nkeepGigabytes=1\n' \
+        >"$HOME/.config/Korvex/qnview-capture.conf"
+    "$service" --store "$work/captured" >"$work/service.log" 2>"$work/service.err" &
+    service_pid=$!
+    pids="$pids $service_pid"
+    wait_line "$work/notifications.log" 40 '^notify [0-9]* 0 QnView Capture|Capturing stopped: the screen log is full|today.s captures alone fill the budget of 1 GB'
+    sleep 11
+    [ "$(told 'Capturing stopped: the screen log is full')" -eq 1 ] || fail "the full budget was told more than once"
+    [ "$(ls "$work/captured/$today" | grep -c '\.jpg$')" -le $((stored + 1)) ] ||
+        fail "captures were written over the budget"
+    stop_service
+    kill "$portal"
+    rm -f "$work/captured/$today/padding"
     ;;
 portal-late)
     convert -size 1920x1080 gradient:navy-orange -fill white -draw 'rectangle 100,100 700,400' \
