@@ -24,41 +24,9 @@ fail() {
     exit 1
 }
 
-export HOME="$work/home" XDG_RUNTIME_DIR="$work/runtime" XDG_CONFIG_HOME="$work/config" TMPDIR="$work/tmp"
-export QT_QPA_PLATFORM=offscreen XDG_SESSION_TYPE=wayland XDG_CURRENT_DESKTOP=KDE
-unset WAYLAND_DISPLAY DISPLAY
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/Korvex" "$TMPDIR"
-mkdir -m 700 "$XDG_RUNTIME_DIR"
-printf '[General]\nintervalSeconds=5\nrecognitionPaused=true\nexcludeWindows=Secret Ledger\n' \
-    >"$XDG_CONFIG_HOME/Korvex/qnview-capture.conf"
-/usr/bin/python3 - "$work/screen.png" <<'PNG'
-import struct, sys, zlib
-def chunk(kind, data):
-    return struct.pack('>I', len(data)) + kind + data + struct.pack('>I', zlib.crc32(kind + data) & 0xffffffff)
-rows = b''.join(b'\0' + bytes([40, 90, 160]) * 64 for _ in range(48))
-open(sys.argv[1], 'wb').write(b'\x89PNG\r\n\x1a\n' + chunk(b'IHDR', struct.pack('>IIBBBBB', 64, 48, 8, 2, 0, 0, 0)) +
-                              chunk(b'IDAT', zlib.compress(rows)) + chunk(b'IEND', b''))
-PNG
-
-# wait_for SECONDS COMMAND: until the shell command COMMAND (evaluated anew each time) succeeds.
-wait_for() {
-    limit=$(($1 * 5))
-    i=0
-    until eval "$2" >/dev/null 2>&1; do
-        i=$((i + 1))
-        [ "$i" -lt "$limit" ] || return 1
-        sleep 0.2
-    done
-}
-pictures() { grep -c '^screenshot' "$work/portal.log" || true; }
-# The state line the service answers the viewer with.
-state() {
-    /usr/bin/python3 -c 'import socket, sys
-s = socket.socket(socket.AF_UNIX)
-s.connect(sys.argv[1])
-s.sendall(b"QNLINK 1 STATE\n")
-print(s.makefile().readline().strip())' "$XDG_RUNTIME_DIR/TKorvexSvr"
-}
+desktop=KDE
+# HOME and the other folders, the settings, $work/screen.png, wait_for, pictures, state.
+. "$(dirname "$0")/../support/standin_session.sh"
 # kwin N [CLASS TITLE]: KWin number N takes the bus name, its active window CLASS TITLE; fd 4 feeds it, and
 # closing fd 4 ends it (no other program may hold it open).
 kwin() {
