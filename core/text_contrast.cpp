@@ -87,6 +87,43 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
         const Peak& p = own[std::size_t(cy * cw + cx)];
         return p.share >= 0.6f && std::abs(p.grey - grey) <= 12;
     };
+    // Whether a cell is one of `run` plain cells of `grey` along its row (dx 1) or its column (dy 1). The edge
+    // of the picture counts as more of the same: a bar along it is cut by it.
+    auto inRun = [&](int cx, int cy, int dx, int dy, int run, float grey) {
+        auto plain = [&](int k) {
+            const int x = cx + k * dx, y = cy + k * dy;
+            return x < 0 || y < 0 || x >= cw || y >= ch || uniform(x, y, grey);
+        };
+        for (int from = 1 - run; from <= 0; ++from) {
+            int k = from;
+            while (k < from + run && plain(k))
+                ++k;
+            if (k == from + run)
+                return true;
+        }
+        return false;
+    };
+    // Whether at least an eighth of the pixels of the cells from (x0, y0) to (x1, y1) are about `grey`.
+    auto commonIn = [&](int x0, int y0, int x1, int y1, float grey) {
+        const int bin = std::clamp(int(grey) / 8, 0, kBins - 1);
+        std::uint64_t near = 0, total = 0;
+        for (int y = std::max(0, y0); y <= std::min(ch - 1, y1); ++y)
+            for (int x = std::max(0, x0); x <= std::min(cw - 1, x1); ++x)
+                for (int b = 0; b < kBins; ++b) {
+                    const std::uint32_t c = counts[std::size_t(y * cw + x)][std::size_t(b)];
+                    total += c;
+                    near += std::abs(b - bin) <= 1 ? c : 0;
+                }
+        return total > 0 && near * 8 >= total;
+    };
+    // Whether `grey` is common in the cells left and right of a cell along its row, or above and below it
+    // along its column, within `reach` cells: as a background is on both sides of a letter's stroke, and a
+    // desktop beside a window's edge is not (it lies on one side of the cells along the edge, or on two
+    // sides that meet at the window's corner).
+    auto onOppositeSides = [&](int cx, int cy, int reach, float grey) {
+        return (commonIn(cx - reach, cy, cx - 1, cy, grey) && commonIn(cx + 1, cy, cx + reach, cy, grey)) ||
+               (commonIn(cx, cy - reach, cx, cy - 1, grey) && commonIn(cx, cy + 1, cx, cy + reach, grey));
+    };
     auto around = [&](int cx, int cy, int reach, Histogram& n, Histogram& s) {
         n.fill(0);
         s.fill(0);
@@ -104,10 +141,11 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
             around(cx, cy, rule.reach, n, s);
             float grey = PeakOf(n, s).grey;
             // Where large bold letters fill half the window, their grey is as common as the background's:
-            // the grey of a window twice as wide decides, when it is common here too.
+            // the grey of a window twice as wide decides, when it is common here too and lies on opposite
+            // sides of the cell.
             around(cx, cy, 2 * rule.reach, wide, wideSums);
             const Peak outer = PeakOf(wide, wideSums);
-            if (std::abs(outer.grey - grey) > 24) {
+            if (std::abs(outer.grey - grey) > 24 && onOppositeSides(cx, cy, rule.reach, outer.grey)) {
                 const int bin = std::clamp(int(outer.grey) / 8, 0, kBins - 1);
                 std::uint64_t near = 0, nearSum = 0, total = 0;
                 for (int b = 0; b < kBins; ++b) {
@@ -120,11 +158,17 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
                 if (near * 4 >= total)
                     grey = float(nearSum) / float(near);
             }
-            // A bar thinner than the window (a status bar, a table's header, a selected line) is a background
-            // of its own: a cell of one grey between two more of the same along the row.
+            // A grey the cell hardly holds, lying on one side of it only, is the grey of a desktop or a window
+            // beside the one the cell is in: the cell's own commonest grey is its background.
             const Peak& mine = own[std::size_t(cy * cw + cx)];
+            if (std::abs(mine.grey - grey) > 24 && !commonIn(cx, cy, cx, cy, grey) &&
+                !onOppositeSides(cx, cy, rule.reach, grey))
+                grey = mine.grey;
+            // A bar thinner than the window is a background of its own: a plain cell in a row of three of one
+            // grey (a status bar, a table's header, a title bar), or in a column of eight (the desktop between
+            // two windows, a sidebar's edge), longer than a letter's stroke can be.
             if (std::abs(mine.grey - grey) > 24 && uniform(cx, cy, mine.grey) &&
-                (cx == 0 || uniform(cx - 1, cy, mine.grey)) && (cx + 1 == cw || uniform(cx + 1, cy, mine.grey)))
+                (inRun(cx, cy, 1, 0, 3, mine.grey) || inRun(cx, cy, 0, 1, 8, mine.grey)))
                 grey = mine.grey;
             background[std::size_t(cy * cw + cx)] = {grey, ContrastOf(n, s, grey, rule.minContrast)};
         }
@@ -155,16 +199,24 @@ void InkOnWhite(std::uint8_t* pixels, int width, int height, int stride, const I
             // letters just below a light bar are not a part of the bar).
             const float g = float(p);
             const std::size_t mine = std::size_t(y / cell * cw + x / cell);
-            auto sideOf = [&](const Background& side) {
-                if (std::abs(g - side.grey) >= kSameGrey)
-                    return false;
+            auto covers = [&](const Background& side) {
                 const int bin = std::clamp(int(side.grey) / 8, 0, kBins - 1);
                 std::uint32_t near = 0;
                 for (int k = std::max(0, bin - 1); k <= std::min(kBins - 1, bin + 1); ++k)
                     near += counts[mine][std::size_t(k)];
                 return near * 4 >= pixelsIn[mine];
             };
-            if (sideOf(a) || sideOf(b) || sideOf(c) || sideOf(d)) {
+            // The pixels of the edge itself, blurred between the two sides' greys, are background too.
+            const Background* sides[] = {&a, &b, &c, &d};
+            float low = 256, high = -1;
+            bool background = false;
+            for (const Background* side : sides)
+                if (covers(*side)) {
+                    background = background || std::abs(g - side->grey) < kSameGrey;
+                    low = std::min(low, side->grey);
+                    high = std::max(high, side->grey);
+                }
+            if (background || (high - low > 24 && g > low && g < high)) {
                 p = 255;
                 continue;
             }

@@ -102,6 +102,49 @@ TEST(InkOnWhite, TheEdgeOfAWindowLeavesNoBand) {
     EXPECT_GT(q.at(80, 10), 230); // the bar
 }
 
+TEST(InkOnWhite, TextJustInsideAWindowBesideADarkerDesktopKeepsItsFirstLetters) {
+    // A light window with a grey title bar on a blue-grey desktop; a line of words starts 10 pixels inside
+    // its left edge or under its top edge, or both at its corner. Only the words turn dark: neither the
+    // window's white beside them nor the desktop beside the window.
+    struct Case {
+        const char* what;
+        Rect window;
+        bool titleBar;
+        Rect words;
+    } cases[] = {
+        {"the left edge", {40, 0, 400, 300}, false, {50, 150, 200, 162}},
+        {"the top edge", {0, 40, 400, 300}, false, {150, 50, 300, 62}},
+        {"the corner", {40, 40, 400, 300}, false, {50, 50, 200, 62}},
+        {"the corner under a title bar", {40, 40, 400, 300}, true, {50, 76, 200, 88}},
+        {"the left edge under a title bar", {40, 40, 400, 300}, true, {50, 124, 200, 136}},
+    };
+    for (const Case& c : cases) {
+        const auto inside = [](const Rect& r, int x, int y) {
+            return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
+        };
+        Picture p(320, 240, [&](int x, int y) {
+            if (!inside(c.window, x, y))
+                return 90;
+            if (c.titleBar && y < c.window.top + 26)
+                return 211;
+            return Stroke(c.words, x, y) ? 32 : 250;
+        });
+        p.toInk();
+        EXPECT_LT(p.at(c.words.left, c.words.top + 6), 100) << c.what << ": the first stroke";
+        EXPECT_LT(p.at(c.words.left + 5, c.words.top + 6), 100) << c.what << ": the second stroke";
+        // Level with the words and above and below them, and on the desktop, all is white.
+        std::string dark;
+        for (int y = 0; y < p.height && dark.empty(); ++y)
+            for (int x = 0; x < p.width && dark.empty(); ++x) {
+                const bool beside = (y >= c.words.top && y < c.words.bottom) || (x >= c.words.left && x < c.words.right);
+                if ((beside || !inside(c.window, x, y)) && !inside(c.words, x, y) && p.at(x, y) <= 200)
+                    dark = std::to_string(x) + "," + std::to_string(y);
+            }
+        EXPECT_EQ(dark, "") << c.what << ": dark beside the words";
+        EXPECT_GT(p.at(c.words.left + 3, c.words.top + 6), 200) << c.what << ": between strokes";
+    }
+}
+
 TEST(UnreadInk, PlacesWithTextThatNothingReadCovers) {
     const Rect word{20, 20, 60, 30}, other{70, 20, 100, 30}, far{150, 20, 180, 30};
     struct Case {

@@ -18,9 +18,7 @@ int main(int argc, char* argv[]) {
     }
     mkstore::LoadTextFonts();
     const QSize size = QGuiApplication::primaryScreen()->size();
-    // The text window covers the screen: what is read at a window's edge beside a darker desktop is the
-    // recognition bench's concern, not this whole-program path's.
-    mkstore::TextWindow window{QRect(0, 0, size.width(), size.height()), false, false, 16, {}};
+    mkstore::TextWindow window{QRect(40, 40, size.width() - 80, size.height() - 80), false, false, 16, {}};
     for (int i = 2; i < argc; ++i)
         window.lines << QString::fromLocal8Bit(argv[i]);
     const mkstore::TextScreen screen{size.width(), size.height(), {window}};

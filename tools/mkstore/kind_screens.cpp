@@ -450,10 +450,49 @@ void Languages(Page& pg, bool dark) {
     }
 }
 
-constexpr int kLayouts = 6;
+// 6. Application windows on a darker desktop, their text a few pixels inside their left edge and under their
+// top edge (or their title bar's), in the corner too: where the desktop's grey lies beside the letters.
+void DesktopWindows(Page& pg) {
+    QPainter& p = pg.painter;
+    const QColor desktops[] = {QColor(0x3a, 0x5f, 0x8a), QColor(0x2d, 0x34, 0x36), QColor(0x1f, 0x5f, 0x5b),
+                               QColor(0x4b, 0x3b, 0x63)};
+    p.fillRect(0, 0, 1920, 1080, desktops[pg.rng.Range(0, 3)]);
+    struct Window {
+        QRect frame;
+        bool titleBar, dark;
+    };
+    const Window windows[] = {
+        {QRect(pg.at(40), pg.at(40), 860, 440), true, false},
+        {QRect(960, pg.at(24), 920, 420), false, false},
+        {QRect(pg.at(20), 560, 880, 500), pg.rng.Chance(50), false},
+        {QRect(960 + pg.at(40), 520, 900, 520), false, true},
+    };
+    const int title = pg.at(26);
+    for (const Window& w : windows) {
+        p.fillRect(w.frame, w.dark ? QColor(0x1e, 0x1e, 0x1e) : QColor(0xfa, 0xfa, 0xfa));
+        int top = w.frame.top();
+        const int margin = pg.at(pg.rng.Range(6, 12));
+        if (w.titleBar) {
+            p.fillRect(QRect(w.frame.topLeft(), QSize(w.frame.width(), title)), QColor(0xd0, 0xd4, 0xda));
+            pg.text(QRect(w.frame.left() + margin, top + (title - pg.px(13) * 3 / 2) / 2, w.frame.width() / 2, title),
+                    pg.proportional(13), QColor(0x33, 0x33, 0x33), With(kLight, "label"), English(0), 1, 3);
+            top += title;
+        }
+        const QRect inside(w.frame.left() + margin, top + margin, w.frame.width() - 2 * margin,
+                           w.frame.bottom() - top - 2 * margin);
+        const Font font = pg.rng.Chance(25) ? pg.monospace(13) : pg.proportional(pg.rng.Range(13, 16));
+        pg.text(inside, font, w.dark ? QColor(0xe0, 0xe0, 0xe0) : QColor(0x20, 0x20, 0x20),
+                With(w.dark ? kDark : kLight, "window edge"), English(8, 4), pg.rng.Range(3, 8));
+    }
+}
+
+constexpr int kLayouts = 7;
 constexpr double kScales[] = {1, 1.25, 1.5, 2};
-const char* const kLayoutNames[] = {"article", "table app", "dark editor", "hero banner", "photo page",
-                                    "French and German"};
+const char* const kLayoutNames[] = {"article",    "table app",         "dark editor",    "hero banner",
+                                    "photo page", "French and German", "desktop windows"};
+// The first six layouts at each scale, then the desktop windows at each (screens came in that order before
+// the desktop windows were drawn, and keep their words).
+constexpr int kFirstLayouts = 6;
 
 } // namespace
 
@@ -500,8 +539,9 @@ int KindScreenLayouts() {
 }
 
 KindScreen PaintKindScreen(int index) {
-    const int layout = index % kLayouts;
-    const double scale = kScales[(index / kLayouts) % int(std::size(kScales))];
+    const int scales = int(std::size(kScales)), k = index % KindScreenLayouts();
+    const int layout = k < kFirstLayouts * scales ? k % kFirstLayouts : kFirstLayouts + (k - kFirstLayouts * scales) / scales;
+    const double scale = kScales[k < kFirstLayouts * scales ? k / kFirstLayouts : (k - kFirstLayouts * scales) % scales];
     KindScreen screen;
     screen.name = QStringLiteral("%1 at %2").arg(QLatin1String(kLayoutNames[layout])).arg(scale);
     screen.picture = QImage(1920, 1080, QImage::Format_RGB32);
@@ -516,7 +556,8 @@ KindScreen PaintKindScreen(int index) {
     case 2: DarkEditor(page); break;
     case 3: HeroBanner(page); break;
     case 4: PhotoPage(page); break;
-    default: Languages(page, (index / kLayouts) % 2 == 1); break;
+    case 5: Languages(page, (index / kFirstLayouts) % 2 == 1); break;
+    default: DesktopWindows(page); break;
     }
     return screen;
 }

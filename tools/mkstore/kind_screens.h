@@ -1,7 +1,7 @@
 #pragma once
 // Screens of every kind a person reads, with what was drawn where: articles in serif and sans, web apps with
 // small labels and tables, dark code editors and terminals, chats, text over gradients and photographs,
-// French and German pages, large headings, at HiDPI scales from 1 to 2. Drawn with Debian's DejaVu,
+// French and German pages, large headings, application windows on a desktop, at HiDPI scales from 1 to 2. Drawn with Debian's DejaVu,
 // Liberation and Noto fonts (fonts-dejavu-core, fonts-liberation, fonts-noto-core) in regular and bold, so
 // that text recognition can be measured on each kind against the words drawn. The same index always gives
 // the same screen.
@@ -17,7 +17,7 @@ namespace mkstore {
 // theme ("dark on light", "light on dark"), background ("plain", "gradient", "picture"), size in device
 // pixels ("11-13 px", "14-39 px", "40-60 px", "61-80 px"), content ("words", "numbers", "compound tokens",
 // "diacritics"), scale ("scale 1", "scale 1.25", "scale 1.5", "scale 2"), and where it stands ("body",
-// "label", "heading", "table", "code").
+// "label", "heading", "table", "code", "window edge": just inside a window on a darker desktop).
 struct DrawnBlock {
     QRect box;          // covers every word, in device pixels
     QStringList words;  // as drawn, in reading order
