@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -173,6 +174,33 @@ TEST(UnreadInk, PlacesWithTextThatNothingReadCovers) {
     Picture p(200, 60, [&](int x, int y) { return Stroke(word, x, y) ? 0 : 255; });
     const std::vector<Rect> within = {{30, 12, 50, 38}};
     EXPECT_EQ(core::UnreadInk(p.view(), {30, 0, 50, 60}, {}), within) << "clipped to the area";
+}
+
+TEST(InkPieces, EachGroupOfTouchingInkIsOnePiece) {
+    using Rects = std::vector<Rect>;
+    struct Case {
+        const char* what;
+        Rects ink;
+        Rect area;
+        Rects expected;
+    } cases[] = {
+        {"two letters apart", {{2, 2, 6, 10}, {8, 2, 12, 10}}, {0, 0, 40, 20}, {{2, 2, 6, 10}, {8, 2, 12, 10}}},
+        {"touching at a corner", {{2, 2, 6, 6}, {6, 6, 10, 10}}, {0, 0, 40, 20}, {{2, 2, 10, 10}}},
+        {"a U joined at its foot", {{2, 2, 4, 10}, {8, 2, 10, 10}, {2, 8, 10, 10}}, {0, 0, 40, 20}, {{2, 2, 10, 10}}},
+        {"clipped to the area", {{2, 2, 30, 10}}, {10, 0, 20, 20}, {{10, 2, 20, 10}}},
+        {"no ink", {}, {0, 0, 40, 20}, {}},
+    };
+    for (const Case& c : cases) {
+        Picture p(40, 20, [&](int x, int y) {
+            for (const Rect& r : c.ink)
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                    return 0;
+            return 255;
+        });
+        Rects pieces = core::InkPieces(p.view(), c.area);
+        std::sort(pieces.begin(), pieces.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
+        EXPECT_EQ(pieces, c.expected) << c.what;
+    }
 }
 
 TEST(LanguagesOfLocale, TheLocalesLanguagesWithEnglishWhereInstalled) {
