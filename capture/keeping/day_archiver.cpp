@@ -15,6 +15,7 @@
 #include <optional>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -306,6 +307,10 @@ bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan,
                       result.outcome == ArchiveOutcome::Empty);
     }
     return all;
+}
+
+void ShareAllocatorPools() {
+    ::mallopt(M_ARENA_MAX, 1);
 }
 
 void LowerToIdlePriority() {
