@@ -62,10 +62,10 @@ EncodeSettings SettingsFor(Codec codec, LibraryVersion av1Encoder) {
     s.keyInterval = 30;
     s.lookahead = 0;
     s.miniGopLevels = 2;
-    // SVT-AV1 2.x: preset 11 and faster code some 64 x 64 blocks of text wrongly (a square at 13 dB, which
-    // verification fails, at every CRF); preset 10 codes them right in less memory than 1.x's preset 11.
-    // SVT-AV1 1.x: at preset 10 the screen-content tools keep about 345 MB, over the service's budget of
-    // 300, for 10 % fewer bytes.
+    // SVT-AV1 2.x: preset 11 and faster code a block plainly wrong (on the working day, a 64 x 64 square of one
+    // capture at 13 dB, at every CRF, keyframe spacing and mini-GOP tried), which verification fails; preset 10
+    // codes it right in less memory than 1.x's preset 11. SVT-AV1 1.x: its preset 10 keeps about 345 MiB while
+    // encoding, over the service's budget of 300 MB, for about 10 % fewer bytes.
     s.preset = av1Encoder < LibraryVersion{2, 0, 0} ? "11" : "10";
     return s;
 }

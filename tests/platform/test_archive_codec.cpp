@@ -40,7 +40,7 @@ TEST(ArchiveCodec, Av1SettingsFollowTheEncodersRelease) {
         {{}, "11"},        // unknown: the older release's
         {{1, 4, 1}, "11"}, // Debian 12
         {{1, 8, 0}, "11"}, // a later 1.x
-        {{2, 0, 0}, "10"}, // 2.x codes text wrongly at 11
+        {{2, 0, 0}, "10"}, // 2.x codes a block wrongly at 11
         {{2, 3, 0}, "10"}, // Debian 13
         {{3, 1, 2}, "10"}, // a later one
     };
