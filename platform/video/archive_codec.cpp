@@ -57,6 +57,8 @@ EncodeSettings SettingsFor(Codec codec, LibraryVersion av1Encoder) {
     // the viewer's bounds. No lookahead and mini-GOPs of 4 frames (2 levels) keep the pictures the encoder
     // holds, and with them its memory, small; the smaller mini-GOP is also the smaller video, as screens change
     // in steps rather than in motion.
+    // CRF 37: the coarsest that keeps the working day's mean PSNR-Y at 42 dB on both releases (38 gives 41.8-41.9
+    // dB with the quantiser settings of video_archive.cpp).
     s.codec = Codec::Av1;
     s.crf = 37;
     s.keyInterval = 30;
