@@ -117,13 +117,25 @@ press_down_until_picture() {
     return 1
 }
 
-# F11 until sway shows a window in full screen: a key lost on a loaded machine is pressed again, after
+# Whether sway shows the (one) window in full screen: the first "fullscreen_mode" after the window's
+# "type" (workspaces have one of their own, always 1).
+window_full_screen() {
+    swaymsg -t get_tree | awk '/"type": "(floating_)?con"/ { f = 1 } f && /"fullscreen_mode":/ { print; exit }' |
+        grep -q '"fullscreen_mode": 1'
+}
+
+# F11 until sway shows the window in full screen: a key lost on a loaded machine is pressed again, after
 # long enough that a late first press is not undone by the second.
 press_f11_until_full_screen() {
     for attempt in 1 2 3; do
         wtype -s 300 -k F11
-        timeout 10 sh -c "until swaymsg -t get_tree | grep -q '\"fullscreen_mode\": 1'; do sleep 0.2; done" &&
-            return 0
+        i=0
+        until window_full_screen; do
+            i=$((i + 1))
+            [ "$i" -lt 50 ] || break
+            sleep 0.2
+        done
+        window_full_screen && return 0
     done
     return 1
 }
