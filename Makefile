@@ -117,11 +117,13 @@ fuzz-png:
 	$(FUZZING)/bin/fuzz_png -max_total_time=$(FUZZ_SECONDS) -max_len=8192 -rss_limit_mb=2048 -malloc_limit_mb=512 \
 	    -timeout=30 -close_fd_mask=2 -artifact_prefix=$(CURDIR)/$(FUZZING)/artifacts/ $(FUZZING)/png-corpus
 
-# bench_capture and bench_front_window capture on the tests' headless Wayland desktop.
+# bench_capture and bench_front_window capture on the tests' headless Wayland desktop. One bench with its
+# options, for example on Debian 13: tools/debian13 bench BENCHES=bench_archive "BENCH_ARGS=--codec h264".
+BENCH_ARGS ?=
 bench: release
 	@WITH_TESTS=1 tools/install-deps
 	cmake --build $(RELEASE) -j $(JOBS) --target $(BENCHES)
-	@for b in $(BENCHES); do echo "== $$b"; $(RELEASE)/bin/$$b || exit 1; done
+	@for b in $(BENCHES); do echo "== $$b"; $(RELEASE)/bin/$$b $(BENCH_ARGS) || exit 1; done
 
 clean:
 	rm -rf build

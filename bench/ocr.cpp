@@ -17,19 +17,20 @@
 // Tesseract runs with its OpenMP threads limited to one, as in the service. The generated day is written
 // under /tmp and reused by later runs; --year-index DIR keeps the synthetic year there for the next run too,
 // --year-only measures the year alone; --screens-only the screens alone, --screens N and --first K fewer of
-// them, --misses lists what was missed, --no-reference leaves out the command line, --languages L reads them in other languages.
+// them, --misses lists what was missed, --no-reference leaves out the command line, --languages L reads them
+// in other languages.
 #include "bench/ocr_screens.h"
 #include "bench/proc_status.h"
 #include "capture/text/capture_indexer.h"
 #include "capture/text/openmp_limit.h"
-#include "platform/pictures/jpeg_image.h"
 #include "platform/index/text_index.h"
+#include "platform/pictures/jpeg_image.h"
 
-#include <QGuiApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -270,8 +271,11 @@ bool PrepareYear(const QString& folder, const Vocabulary& vocabulary) {
     const QString stamp = folder + QStringLiteral("/year-generator"), version = QStringLiteral("4");
     QFile kept(stamp);
     if (kept.open(QIODevice::ReadOnly) && QString::fromLatin1(kept.readAll()) == version &&
-        QFileInfo::exists(textindex::IndexPath(folder)))
+        QFileInfo::exists(textindex::IndexPath(folder))) {
+        // Brought up to date as the capture service does when it opens it.
+        textindex::TextIndex::Open(folder, textindex::TextIndex::Access::ReadWrite);
         return false;
+    }
     QDir().mkpath(folder);
     for (const char* suffix : {"", "-wal", "-shm"})
         QFile::remove(textindex::IndexPath(folder) + QLatin1String(suffix));
@@ -348,8 +352,9 @@ Options ParseOptions(const QStringList& arguments) {
         else if (arguments[i] == QLatin1String("--misses"))
             o.screens.misses = true;
         else
-            throw std::invalid_argument("usage: bench_ocr [--year-index DIR] [--year-only] [--screens-only] "
-                                        "[--screens N] [--first K] [--languages L] [--misses] [--save DIR] [--no-reference]");
+            throw std::invalid_argument(
+                "usage: bench_ocr [--year-index DIR] [--year-only] [--screens-only] "
+                "[--screens N] [--first K] [--languages L] [--misses] [--save DIR] [--no-reference]");
     }
     return o;
 }

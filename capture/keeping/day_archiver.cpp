@@ -2,7 +2,6 @@
 
 #include "core/archive_index.h"
 #include "core/dirsearch.h"
-#include "platform/pictures/jpeg_image.h"
 
 #include <QFile>
 
@@ -15,6 +14,7 @@
 #include <optional>
 
 #include <dirent.h>
+#include <malloc.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -104,28 +104,23 @@ std::int64_t SizeOf(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 ? std::int64_t(st.st_size) : 0;
 }
 
-// Why the JPEG at `path` cannot be archived, decoded whole; empty when it can.
-std::string DamageOf(const std::string& path) {
-    try {
-        TJPEGImage picture;
-        picture.LoadFromFile(path);
-        if (picture.Width() <= 0 || picture.Height() <= 0)
-            return "an empty file, no picture";
-        picture.DIBNeeded();
-        if (picture.bitmap().isNull())
-            return "no picture could be decoded";
-    } catch (const std::exception& e) {
-        return std::string("not a JPEG picture that can be read (") + e.what() + ")";
-    }
-    return {};
+// "08-02-00.jpg (why); 09-00-00.jpg (why)" of the captures kept as JPEG files.
+std::string KeptText(const std::vector<archive::DamagedCapture>& damaged) {
+    std::string text;
+    for (const archive::DamagedCapture& capture : damaged)
+        text += (text.empty() ? "" : "; ") + capture.name + " (" + capture.why + ")";
+    return text;
 }
 
-// "08-02-00.jpg (why); 09-00-00.jpg (why)" of the captures kept as JPEG files.
-std::string KeptText(const std::vector<std::pair<std::string, std::string>>& damaged) {
-    std::string text;
-    for (const auto& [name, why] : damaged)
-        text += (text.empty() ? "" : "; ") + name + " (" + why + ")";
-    return text;
+// `names` without the damaged captures.
+std::vector<std::string> Without(const std::vector<std::string>& names,
+                                 const std::vector<archive::DamagedCapture>& damaged) {
+    std::vector<std::string> kept;
+    for (const std::string& name : names)
+        if (std::none_of(damaged.begin(), damaged.end(),
+                         [&](const archive::DamagedCapture& capture) { return capture.name == name; }))
+            kept.push_back(name);
+    return kept;
 }
 
 DayArchiveResult FailedWith(const std::string& dayFolder, ArchiveOutcome outcome, std::string message) {
@@ -141,7 +136,8 @@ const archive::EncodeSettings& SettingsOf(const ArchiveRun& run, archive::Codec 
 }
 
 // One try at a day with one codec: the video and its index written under their temporary names and the
-// video verified. Anything but Archived has removed the temporary files.
+// video verified. The captures that cannot be decoded are left out and added to `damaged`; a day of none
+// but those is Empty. Anything but Archived has removed the temporary files.
 struct Attempt {
     ArchiveOutcome outcome = ArchiveOutcome::Failed;
     std::string message;
@@ -152,7 +148,7 @@ struct Attempt {
 
 Attempt EncodeAndVerify(const std::string& dayFolder, const std::vector<std::string>& names,
                         const std::map<std::string, Stamp>& before, const archive::EncodeSettings& settings,
-                        const ArchiveRun& run) {
+                        const ArchiveRun& run, std::vector<archive::DamagedCapture>& damaged) {
     const std::string videoPart = In(dayFolder, core::ArchiveVideoPartName);
     const std::string indexPart = In(dayFolder, core::ArchiveIndexPartName);
     Attempt attempt;
@@ -163,10 +159,13 @@ Attempt EncodeAndVerify(const std::string& dayFolder, const std::vector<std::str
         return attempt;
     };
     try {
-        attempt.index = archive::EncodeDay(dayFolder, names, videoPart, settings, [&](std::size_t done) {
+        const auto progress = [&](std::size_t done) {
             if (run.progress)
                 run.progress(done, names.size());
-        });
+        };
+        attempt.index = archive::EncodeDay(dayFolder, names, videoPart, settings, progress, &damaged);
+        if (attempt.index.frames.empty())
+            return failed(ArchiveOutcome::Empty, {});
         WriteSynced(indexPart, core::FormatArchiveIndex(attempt.index));
     } catch (const EArchiveStopped& e) {
         attempt.stopped = true;
@@ -202,35 +201,31 @@ DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run)
     if (before.empty())
         return {};
     std::vector<std::string> names;
-    std::vector<std::pair<std::string, std::string>> damaged; // kept as JPEG files, with why
-    DayArchiveResult result;
     for (const auto& [name, stamp] : before) {
         if (!core::ArchivableName(name))
             return FailedWith(dayFolder, ArchiveOutcome::Failed, "a capture's name holds a line break: " + name);
-        // A damaged capture stays as it is, beside the archive of the others: one bad file does not keep
-        // the day from being archived on every run.
-        if (std::string why = DamageOf(In(dayFolder, name)); !why.empty()) {
-            damaged.emplace_back(name, std::move(why));
-            continue;
-        }
         names.push_back(name);
-        result.jpegBytes += stamp.size;
-    }
-    if (!damaged.empty())
-        result.message = "damaged captures kept as JPEG files, not archived: " + KeptText(damaged);
-    if (names.empty()) {
-        result.outcome = ArchiveOutcome::Empty;
-        return result;
     }
     std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) { return core::NameLess(a, b); });
 
+    // A damaged capture stays as it is, beside the archive of the others: one bad file does not keep the day
+    // from being archived on every run. Each try leaves out those the tries before it found.
+    DayArchiveResult result;
+    std::vector<archive::DamagedCapture> damaged; // kept as JPEG files, with why
     std::optional<Attempt> archived;
     for (const archive::Codec codec :
          archive::CodecsToTry(run.codec, archive::EncoderAvailable(archive::Codec::Av1))) {
         if (codec != run.codec && result.fallback.empty())
             result.fallback = std::string("this FFmpeg has no ") + archive::CodecName(run.codec) + " encoder";
-        Attempt attempt = EncodeAndVerify(dayFolder, names, before, SettingsOf(run, codec), run);
+        Attempt attempt =
+            EncodeAndVerify(dayFolder, Without(names, damaged), before, SettingsOf(run, codec), run, damaged);
         result.verification = attempt.verification;
+        if (!damaged.empty())
+            result.message = "damaged captures kept as JPEG files, not archived: " + KeptText(damaged);
+        if (attempt.outcome == ArchiveOutcome::Empty) {
+            result.outcome = ArchiveOutcome::Empty;
+            return result;
+        }
         if (attempt.outcome == ArchiveOutcome::Archived) {
             result.codec = codec;
             archived = std::move(attempt);
@@ -255,6 +250,8 @@ DayArchiveResult ArchiveDay(const std::string& dayFolder, const ArchiveRun& run)
     if (run.at)
         run.at("renamed");
     result.videoBytes = SizeOf(In(dayFolder, core::ArchiveVideoName));
+    for (const core::ArchiveFrame& frame : index.frames)
+        result.jpegBytes += before.at(frame.name).size;
     DeleteArchivedJpegs(dayFolder, index);
     result.outcome = ArchiveOutcome::Archived;
     return result;
@@ -306,6 +303,10 @@ bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan,
                       result.outcome == ArchiveOutcome::Empty);
     }
     return all;
+}
+
+void ShareAllocatorPools() {
+    ::mallopt(M_ARENA_MAX, 1);
 }
 
 void LowerToIdlePriority() {

@@ -71,6 +71,12 @@ bool ArchiveStore(const QString& storeFolder, const QDate& today, int olderThan,
 // Lowers the calling thread to idle priority (nice 19, SCHED_IDLE): archiving yields to everything else.
 void LowerToIdlePriority();
 
+// Keeps a process that archives day after day within one day's memory: the allocator's memory for all its
+// threads in one pool. Each day's AV1 encoder starts threads of its own; with a pool for each thread, what
+// they leave scattered added about 10 MB a day to the peak (379 MB after ten days against 291 MB for one).
+// Called at the start of the process, before its threads.
+void ShareAllocatorPools();
+
 // qnview-capture --archive --older-than DAYS: the exit status (0 when every due day is archived, 1 when one
 // was not, 2 for a bad DAYS). Days are tried with `codec` first.
 int RunArchiveVerb(const QString& storeFolder, const QString& olderThan, std::FILE* log,

@@ -37,13 +37,21 @@ namespace archive {
 // page of tiles costs a small decode each.
 QSize ThumbnailSize(QSize capture);
 
+// A capture an archive leaves out, and why: it cannot be decoded.
+struct DamagedCapture {
+    std::string name;
+    std::string why;
+};
+
 // Encodes the JPEG files `names` of `dayFolder` (in that order) into a Matroska file at `videoPath`,
-// flushed to disk. Returns the index of what was written. Throws EArchive or the JPEG errors of a capture
-// that cannot be read; captures of a size other than the first one's are refused with EArchive.
-// `progress` (may be empty) is called after each frame with the count written.
+// flushed to disk. Returns the index of what was written. A capture that cannot be decoded is left out and
+// added to `damaged` when it is given (an index without frames, and no file, when none can be), and
+// otherwise refused with EArchive; captures of a size other than the first one's are refused with EArchive.
+// `progress` (may be empty) is called after each capture with the count done.
 core::ArchiveIndex EncodeDay(const std::string& dayFolder, const std::vector<std::string>& names,
                              const std::string& videoPath, const EncodeSettings& settings,
-                             const std::function<void(std::size_t)>& progress = {});
+                             const std::function<void(std::size_t)>& progress = {},
+                             std::vector<DamagedCapture>* damaged = nullptr);
 
 // Frames of one archive, read with one decoder that stays open between calls. Not thread-safe: the
 // shelf below serialises its users.

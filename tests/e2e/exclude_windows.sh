@@ -109,14 +109,25 @@ open_window() {
     done
 }
 
+# wait_count TEXT N: waits (at most 30 s) until the log holds TEXT on N lines.
+wait_count() {
+    i=0
+    until [ "$(grep -cF -- "$1" "$work/log")" -ge "$2" ]; do
+        i=$((i + 1))
+        [ "$i" -lt 60 ] || fail "\"$1\" is not logged $2 times"
+        sleep 0.5
+    done
+}
+
 open_window "Secret ledger - Notes"
 "$capture" --store "$store" 2>"$work/log" &
 service_pid=$!
 pids="$pids $service_pid"
-# Three capture times (every 5 s) with the excluded window in front.
-sleep 16
+# The first capture time names the word (a loaded machine may start the service late); two more capture
+# times (every 5 s) pass with the excluded window in front.
+wait_count 'Not captured: the window in front matches "Secret Ledger"' 1
+sleep 11
 [ "$(captures)" -eq 0 ] || fail "$(captures) captures taken with an excluded window in front"
-grep -q 'Not captured: the window in front matches "Secret Ledger"' "$work/log" || fail "the word is not named"
 
 # Its later titles come through a pipe held open here (read and write, so that opening it waits for no one).
 mkfifo "$work/titles"
@@ -163,16 +174,6 @@ if [ "$shots" -eq 0 ]; then
     sleep 11
     [ "$(captures)" -eq "$asked" ] || fail "screenshots asked for with an excluded window in front"
 fi
-
-# wait_count TEXT N: waits (at most 30 s) until the log holds TEXT on N lines.
-wait_count() {
-    i=0
-    until [ "$(grep -cF -- "$1" "$work/log")" -ge "$2" ]; do
-        i=$((i + 1))
-        [ "$i" -lt 60 ] || fail "\"$1\" is not logged $2 times"
-        sleep 0.5
-    done
-}
 
 # Titles are read whole: a window whose long title ends in an excluded word is kept out, and one whose title
 # is longer than any the service reads (64 KiB) is kept out as a window that cannot be known. Qt's Wayland

@@ -117,6 +117,29 @@ press_down_until_picture() {
     return 1
 }
 
+# Whether sway shows the (one) window in full screen: the first "fullscreen_mode" after the window's
+# "type" (workspaces have one of their own, always 1).
+window_full_screen() {
+    swaymsg -t get_tree | awk '/"type": "(floating_)?con"/ { f = 1 } f && /"fullscreen_mode":/ { print; exit }' |
+        grep -q '"fullscreen_mode": 1'
+}
+
+# F11 until sway shows the window in full screen: a key lost on a loaded machine is pressed again, after
+# long enough that a late first press is not undone by the second.
+press_f11_until_full_screen() {
+    for attempt in 1 2 3; do
+        wtype -s 300 -k F11
+        i=0
+        until window_full_screen; do
+            i=$((i + 1))
+            [ "$i" -lt 50 ] || break
+            sleep 0.2
+        done
+        window_full_screen && return 0
+    done
+    return 1
+}
+
 # Waits (at most $3 seconds) until the trace holds the line $1 at least $2 times.
 wait_trace_count() {
     timeout "$3" sh -c "until [ \$(grep -cxF -- '$1' '$QNVIEW_TRACE') -ge $2 ]; do sleep 0.1; done"
@@ -278,14 +301,14 @@ print(mode["width"], mode["height"])')
     pids="$pids $viewer"
     wait_trace "change 1 $app/scrnsav/$today"
     press_down_until_picture || fail "Down did not show the picture page"
-    wtype -s 300 -k F11
+    press_f11_until_full_screen || fail "F11 did not put the window in full screen"
     # Between the panel at the top and the timeline below, the output shows the capture as it is, inside the
     # page's frame of 2 pixels (and left of its scroll bar: the frame leaves less than the capture's size).
     frame=2
     band="$((width - 40))x$((height - 204))"
     convert "$app/scrnsav/$today/$first" -crop "$band+0+80" +repage "$work/capture-band.png"
     shown=""
-    for attempt in $(seq 30); do
+    for attempt in $(seq 60); do
         grim "$work/screen.png" || fail "grim could not read the screen"
         convert "$work/screen.png" -crop "$band+$frame+$((80 + frame))" +repage "$work/screen-band.png"
         if same_picture "$work/screen-band.png" "$work/capture-band.png"; then
@@ -381,6 +404,10 @@ portal-failures)
         esac
         again='Trying again every 5 s'
         if [ "$mode" = refuse ]; then again='choose Ask again in QnView Capture.s settings'; fi
+        # The service's first request can come late on a loaded machine; what it is told is timed from it.
+        if [ "$mode" != missing ]; then
+            wait_line "$work/portal.log" 60 '^screenshot '
+        fi
         wait_line "$work/service.err" 45 "Capturing stopped: .*$expected.*$again"
         ! grep -qx close "$work/portal.log" || fail "$mode: the request was closed"
         if [ "$mode" = impostor ]; then

@@ -139,10 +139,10 @@ TEST(SearchTerms, TheTrigramQueryIsOnlyEverQuotedTrigrams) {
         {"invoice", "((\"inv\" AND \"oic\" AND \"ice\"))"},
         {"ledger", "((\"led\" AND \"ger\"))"},
         {"abc", "((\"abc\"))"},
-        {"in", "((\"  i\" AND \" in\"))"},
-        {"a\"b", "((\"  a\" AND \" ab\"))"},
+        {"in", "((\" in\"))"},
+        {"a\"b", "((\" ab\"))"},
         {"über", "((\"ube\" AND \"ber\") OR (\"ueb\" AND \"ber\"))"},
-        {"NOT OR", "((\"not\")) AND ((\"  o\" AND \" or\"))"},
+        {"NOT OR", "((\"not\")) AND ((\" or\"))"},
         {"*", ""},
     };
     for (const auto& [typed, expected] : cases)

@@ -384,6 +384,53 @@ QByteArray IndexBytes(const QString& storeFolder) {
     return bytes.toLower();
 }
 
+// Lines shown for a few seconds, minutes and most of a day, words of one search apart on them: a search
+// finds the captures showing them all, through the index on how long each line stayed as through the
+// other indexes of a file written before that index came, and the writer adds it to such a file.
+TEST(TextIndex, WordsOnLinesOfEveryLengthAreFoundTogether) {
+    QTemporaryDir store;
+    const auto spanned = [](const char* from, const char* to, const char* text) {
+        const QString path = QStringLiteral("2026-05-01/%1.jpg").arg(QLatin1String(from));
+        return textindex::SpannedCapture{
+            Key(path.toLatin1().constData()),
+            path,
+            {{Line(text, 10), Key(QStringLiteral("2026-05-01/%1.jpg").arg(QLatin1String(to)).toLatin1())}}};
+    };
+    TextIndex::Open(store.path(), TextIndex::Access::ReadWrite)
+        ->recordSpanned(
+            {spanned("00-30-00", "01-00-00", "beta notes"), spanned("01-00-00", "20-00-00", "alpha report"),
+             spanned("03-00-00", "04-30-00", "delta plan"), spanned("05-00-00", "05-00-03", "gamma flash"),
+             spanned("08-00-00", "18-00-00", "omega board"), spanned("09-00-00", "09-00-02", "kappablip"),
+             spanned("19-59-50", "19-59-59", "beta summary"), spanned("21-00-00", "21-10-00", "gamma late")});
+    const std::vector<std::pair<const char*, QStringList>> cases = {
+        {"alpha beta",
+         {"2026-05-01 19:59:50|alpha report … beta summary",
+          "2026-05-01 01:00:00|alpha report … beta notes"}},
+        {"summary alpha", {"2026-05-01 19:59:50|beta summary … alpha report"}},
+        {"notes alpha", {"2026-05-01 01:00:00|beta notes … alpha report"}},
+        {"alpha delta", {"2026-05-01 03:00:00|alpha report … delta plan"}},
+        {"flash alpha", {"2026-05-01 05:00:00|gamma flash … alpha report"}},
+        {"kappablip omega", {"2026-05-01 09:00:00|kappablip … omega board"}},
+        {"alpha late", {}},
+        {"beta delta", {}},
+    };
+    const auto expectFound = [&](TextIndex& index, const char* how) {
+        for (const auto& [typed, expected] : cases)
+            EXPECT_EQ(Found(index, typed), expected) << typed << " " << how;
+    };
+    expectFound(*TextIndex::Open(store.path(), TextIndex::Access::ReadOnly), "with the index of lengths");
+
+    sqlite3* db = nullptr;
+    sqlite3_open(QFile::encodeName(textindex::IndexPath(store.path())).constData(), &db);
+    ASSERT_EQ(sqlite3_exec(db, "DROP INDEX lines_reach", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+    expectFound(*TextIndex::Open(store.path(), TextIndex::Access::ReadOnly), "without it");
+    EXPECT_EQ(RowCount(store.path(), "sqlite_master WHERE name = 'lines_reach'"), 0);
+    TextIndex::Open(store.path(), TextIndex::Access::ReadWrite);
+    EXPECT_EQ(RowCount(store.path(), "sqlite_master WHERE name = 'lines_reach'"), 1);
+    expectFound(*TextIndex::Open(store.path(), TextIndex::Access::ReadOnly), "with it made again");
+}
+
 // A day of windows: mail for two captures, an editor, mail again, and a capture of the next day.
 struct WindowDay {
     QTemporaryDir store;

@@ -212,6 +212,13 @@ private slots:
         QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QGuiApplication::clipboard()->image().size(),
                  QSize(640, 480)); // no text selected: the picture
+        // A Ctrl+C that reaches the tree as a key press, the window's shortcut not taking it, copies the same
+        // (not the day's name, as the tree would by itself).
+        QGuiApplication::clipboard()->setText(QLatin1String(Sentinel));
+        form->ActCopy->setShortcut({});
+        QTest::keyClick(form->TreeView1, Qt::Key_C, Qt::ControlModifier);
+        form->ActCopy->setShortcut(QKeySequence::Copy);
+        QCOMPARE(QGuiApplication::clipboard()->image().size(), QSize(640, 480));
 
         Drag(*form, Centre(*form, Number), Centre(*form, Line));
         QTest::keyClick(form.get(), Qt::Key_C, Qt::ControlModifier);

@@ -33,9 +33,9 @@ void RunSamples(const mkstore::Options& o) {
 } // namespace
 
 int main(int argc, char* argv[]) {
-    // Text screens are drawn with fonts, which need a GUI application; nothing is ever shown.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Text screens are drawn with fonts, which need a GUI application; nothing is ever shown, so it never
+    // connects to a display, not even inside a desktop session.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("mkstore"));
     try {

@@ -26,6 +26,7 @@
 #include <QCursor>
 #include <QFile>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
@@ -339,6 +340,7 @@ void TQnViewForm::ConnectEvents() {
     connect(Timer1, &TTimer::timeout, this, handler(&TQnViewForm::Timer1Timer));
     Panel8->installEventFilter(this);
     ScrollBox1->installEventFilter(this);
+    TreeView1->installEventFilter(this);
 
     connect(ImagePic, &TImageSurface::mousePressed, this,
             [this](Qt::MouseButton b, Qt::KeyboardModifiers s, int x, int y) {
@@ -374,6 +376,14 @@ void TQnViewForm::CentreOnScreen() {
 }
 
 bool TQnViewForm::eventFilter(QObject* watched, QEvent* event) {
+    // A Ctrl+C that reaches the tree as a key (the window's shortcut did not take it, as seen once on
+    // a loaded Wayland desktop) is the window's Copy all the same: the tree's own copy would
+    // put the day's name on the clipboard.
+    if (watched == TreeView1 && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->matches(QKeySequence::Copy)) {
+        ActCopy->trigger();
+        return true;
+    }
     if (event->type() == QEvent::Resize) {
         if (watched == Panel8)
             Guarded([this] { Panel8Resize(); });
