@@ -1,5 +1,5 @@
-// Rules that prepare text recognition: ink on white from any background, the places left unread, and the
-// languages of a locale.
+// Rules that prepare text recognition: ink on white from any background, the places left unread, the
+// underscores it leaves out, and the languages of a locale.
 #include "core/text_contrast.h"
 #include "core/text_languages.h"
 #include "core/text_regions.h"
@@ -201,6 +201,39 @@ TEST(InkPieces, EachGroupOfTouchingInkIsOnePiece) {
         std::sort(pieces.begin(), pieces.end(), [](const Rect& a, const Rect& b) { return a.left < b.left; });
         EXPECT_EQ(pieces, c.expected) << c.what;
     }
+}
+
+TEST(UnderscoreBetween, OnlyAThinStrokeAtTheFootOfTheGapJoinsTwoWords) {
+    // Two words of one line, 16 pixels high, 6 apart: `refills` ends at x 40, `tests` starts at x 46.
+    const Rect before{10, 10, 40, 26}, after{46, 10, 80, 26};
+    struct Case {
+        const char* what;
+        std::vector<Rect> ink; // besides the words' strokes
+        bool expected;
+    } cases[] = {
+        {"an underscore below the foot", {{40, 28, 46, 30}}, true},
+        {"an underscore on the foot, touching neither word", {{41, 25, 45, 26}}, true},
+        {"a space", {}, false},
+        {"a stroke across half the gap", {{40, 28, 43, 30}}, false},
+        {"an underline running on under both words", {{10, 28, 80, 30}}, false},
+        {"a stroke too thick for an underscore", {{40, 26, 46, 34}}, false},
+        {"the top of a letter of the line below", {{38, 34, 48, 35}, {42, 34, 44, 44}}, false},
+        {"a letter left out in the gap, with a foot", {{41, 12, 43, 30}, {40, 28, 46, 30}}, false},
+    };
+    for (const Case& c : cases) {
+        Picture p(100, 50, [&](int x, int y) {
+            if (Stroke(before, x, y) || Stroke(after, x, y))
+                return 0;
+            for (const Rect& r : c.ink)
+                if (x >= r.left && x < r.right && y >= r.top && y < r.bottom)
+                    return 0;
+            return 255;
+        });
+        EXPECT_EQ(core::UnderscoreBetween(p.view(), before, after), c.expected) << c.what;
+    }
+    const Picture blank(100, 50, [](int, int) { return 255; });
+    EXPECT_FALSE(core::UnderscoreBetween(blank.view(), {10, 10, 40, 26}, {200, 10, 230, 26})) << "words far apart";
+    EXPECT_FALSE(core::UnderscoreBetween(blank.view(), {10, 10, 40, 26}, {41, 10, 60, 26})) << "no gap";
 }
 
 TEST(LanguagesOfLocale, TheLocalesLanguagesWithEnglishWhereInstalled) {
