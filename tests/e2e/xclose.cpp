@@ -6,6 +6,16 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// A window can go away between the listing and the questions about it (a menu or a dialog closing): the
+// error that makes is no failure, and the window is skipped.
+int IgnoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+} // namespace
+
 int main(int argc, char* argv[]) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: xclose NAME\n");
@@ -14,6 +24,7 @@ int main(int argc, char* argv[]) {
     Display* display = XOpenDisplay(nullptr);
     if (!display)
         return 2;
+    XSetErrorHandler(IgnoreError);
     const Atom protocols = XInternAtom(display, "WM_PROTOCOLS", False);
     const Atom deleteWindow = XInternAtom(display, "WM_DELETE_WINDOW", False);
     Window root, parent, *children = nullptr;
