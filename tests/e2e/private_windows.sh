@@ -48,17 +48,23 @@ wait_front() {
     i=0
     until front_title | grep -q "$1" || front_class | grep -q "$1"; do
         i=$((i + 1))
-        [ "$i" -lt 300 ] || fail "$2 never came to the front (front: $(front_title)): $(tail -5 "$work"/*.log)"
+        [ "$i" -lt 300 ] || fail "$2 never came to the front (front: $(front_title)): $(tail -n 5 "$work"/*.log)"
         sleep 0.2
     done
 }
 
-# not_captured WORD: three capture times pass with no capture, and the log names the word.
+# not_captured WORD: the log names the word (at most 30 s: a loaded machine may start the service late),
+# then two more capture times pass with no capture.
 not_captured() {
     before=$(captures)
-    sleep 16
+    i=0
+    until grep -q "Not captured: the window in front matches \"$1\"" "$work/log"; do
+        i=$((i + 1))
+        [ "$i" -lt 60 ] || fail "\"$1\" is not named"
+        sleep 0.5
+    done
+    sleep 11
     [ "$(captures)" -eq "$before" ] || fail "captured with a window matching \"$1\" in front"
-    grep -q "Not captured: the window in front matches \"$1\"" "$work/log" || fail "\"$1\" is not named"
 }
 
 printf '<!DOCTYPE html><title>Plain page</title><p>A page in a private window.\n' >"$work/page.html"
