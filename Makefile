@@ -13,7 +13,7 @@ export UBSAN_OPTIONS := print_stacktrace=1:halt_on_error=1
 export LSAN_OPTIONS  := suppressions=$(CURDIR)/tests/lsan.supp:print_suppressions=0
 export QT_QPA_PLATFORM ?= offscreen
 
-.PHONY: run test test-debian13 deb deb-debian13 deps release testbuild demo-store fuzz fuzz-pack fuzz-link fuzz-png bench clean
+.PHONY: run test test-debian13 deb deb-debian13 deps release testbuild demo-store fuzz fuzz-pack fuzz-link fuzz-png bench workday clean
 
 run: release demo-store
 	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
@@ -124,6 +124,13 @@ bench: release
 	@WITH_TESTS=1 tools/install-deps
 	cmake --build $(RELEASE) -j $(JOBS) --target $(BENCHES)
 	@for b in $(BENCHES); do echo "== $$b"; $(RELEASE)/bin/$$b $(BENCH_ARGS) || exit 1; done
+
+# A working day of real programs for bench_archive, recorded by qnview-capture on the headless Wayland desktop
+# (240 captures, 20 minutes): make bench BENCHES=bench_archive "BENCH_ARGS=--day build/workday/scrnsav/DAY".
+workday: release
+	@WITH_TESTS=1 tools/install-deps
+	sh bench/record_workday.sh $(RELEASE)/bin/qnview-capture $(RELEASE)/bin/help.html \
+	    platform/video/video_archive.cpp build/workday
 
 clean:
 	rm -rf build
