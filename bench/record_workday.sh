@@ -5,14 +5,19 @@
 # sources) and Firefox ESR (QnView's help, folder listings and a licence, scrolled and followed page to page).
 # Windows float and overlap as on a desktop of windows; every few captures another one is brought to the
 # front and moved to another place.
-#   bench/record_workday.sh QNVIEW_CAPTURE HELP_HTML SOURCE OUT [CAPTURES]
-# writes the store OUT/scrnsav (CAPTURES captures, 240 unless told: 20 minutes). Then
+#   bench/record_workday.sh QNVIEW_CAPTURE HELP_HTML SOURCE OUT [CAPTURES [busy|calm]]
+# writes the store OUT/scrnsav (CAPTURES captures, 240 unless told: 20 minutes). A busy day (the default)
+# brings a screenful of news to the window in front at each capture: a command's output, a page further
+# down, half a page of code; a calm day mostly a little: a line typed, a few lines scrolled, with a
+# command's output or a new page now and then. Then
 #   bench_archive --day OUT/scrnsav/DAY
 # archives that day instead of a generated one. Needs foot and firefox-esr (tools/install-deps, WITH_TESTS=1).
+# Record one day at a time, with no desktop test beside it: the desktop portal's wlroots back end writes
+# every screenshot to the same file in /tmp, so two desktops would each store the other's screens.
 set -eu
 
 if [ -z "${WAYLAND_SESSION_WORK:-}" ]; then
-    [ $# -ge 4 ] || { echo "usage: $0 QNVIEW_CAPTURE HELP_HTML SOURCE OUT [CAPTURES]" >&2; exit 2; }
+    [ $# -ge 4 ] || { echo "usage: $0 QNVIEW_CAPTURE HELP_HTML SOURCE OUT [CAPTURES [busy|calm]]" >&2; exit 2; }
     for program in foot firefox-esr sway wtype; do
         command -v "$program" >/dev/null || { echo "$0: $program is not installed" >&2; exit 1; }
     done
@@ -22,7 +27,7 @@ if [ -z "${WAYLAND_SESSION_WORK:-}" ]; then
     chmod 777 "$out" # the desktop runs as an unprivileged uid of its own
     status=0
     sh "$(dirname "$0")/../tests/support/wayland_session.sh" sh "$0" "$1" "$2" "$3" "$(cd "$out" && pwd -P)" \
-        "${5:-240}" || status=$?
+        "${5:-240}" "${6:-busy}" || status=$?
     chmod 755 "$out"
     [ "$(id -u)" -ne 0 ] || chown -R 0:0 "$out"
     exit "$status"
@@ -33,6 +38,7 @@ help=$2
 source=$3
 out=$4
 captures=$5
+pace=$6
 work=$WAYLAND_SESSION_WORK
 pids=""
 cleanup() {
@@ -142,8 +148,22 @@ file:///usr/share/common-licenses/Apache-2.0"
 # The nth line (counted from 1, cycling) of text $2.
 nth() { printf '%s\n' "$2" | awk -v n="$1" 'BEGIN { c = 0 } { l[c++] = $0 } END { print l[(n - 1) % c] }'; }
 
+# A calm day's small steps: a line of a comment typed at the prompt, a line of code, a few lines scrolled.
+notes='# check the size of the new build
+# then run the tests again
+# the fallback happened on the busy day only
+# look at the keyframe spacing next'
+code_lines='o    const int width = frame.width();
+o    // The frame before this one is the reference.
+o    if (width <= 0) return false;
+o    frames.push_back(std::move(frame));
+4j
+3k
+o    total += packet.size;'
+
 editor_step() {
     key=$(nth "$1" "$editor_keys")
+    [ "$pace" = busy ] || [ $(($1 % 4)) -eq 0 ] || key=$(nth "$1" "$code_lines")
     case $key in
     ctrl-?) wtype -k Shift_L -M ctrl -k "${key#ctrl-}" -m ctrl ;;
     o* | O*) wtype -k Shift_L "$key" -k Escape ;;
@@ -153,7 +173,9 @@ editor_step() {
 }
 
 browser_step() {
-    if [ $(($1 % 5)) -eq 0 ]; then
+    if [ "$pace" = calm ] && [ $(($1 % 10)) -ne 0 ]; then
+        wtype -k Shift_L -k Down -k Down -k Down -k Down
+    elif [ $(($1 % 5)) -eq 0 ]; then
         wtype -k Shift_L -M ctrl -k l -m ctrl
         sleep 0.3
         type_line "$(nth $(($1 / 5)) "$pages")"
@@ -180,8 +202,15 @@ while [ "$(stored)" -lt "$captures" ]; do
         swaymsg "[app_id=\"$front\"] focus, move position $x $y" >/dev/null
     fi
     case $front in
-    shell) type_line "$(nth "$step" "$shell_commands")" ;;
-    build) type_line "$(nth "$step" "$build_commands")" ;;
+    shell | build)
+        if [ "$pace" = calm ] && [ $((step % 3)) -ne 0 ]; then
+            type_line "$(nth "$step" "$notes")"
+        elif [ "$front" = shell ]; then
+            type_line "$(nth "$step" "$shell_commands")"
+        else
+            type_line "$(nth "$step" "$build_commands")"
+        fi
+        ;;
     editor) editor_step "$step" ;;
     browser) browser_step "$step" ;;
     esac

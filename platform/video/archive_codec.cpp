@@ -66,8 +66,9 @@ EncodeSettings SettingsFor(Codec codec, LibraryVersion av1Encoder) {
     s.miniGopLevels = 2;
     // SVT-AV1 2.x: preset 11 and faster code a block plainly wrong (on the working day, a 64 x 64 square of one
     // capture at 13 dB, at every CRF, keyframe spacing and mini-GOP tried), which verification fails; preset 10
-    // codes it right in less memory than 1.x's preset 11. SVT-AV1 1.x: its preset 10 keeps about 345 MiB while
-    // encoding, over the service's budget of 300 MB, for about 10 % fewer bytes.
+    // codes it right in less memory than 1.x's preset 11. SVT-AV1 1.x: its preset 10 (intra block copy among its
+    // tools) holds about 35 MB more than preset 11, 288-303 MB for one day's encoding and more in the service,
+    // over its budget of 300 MB, for 10-18 % fewer bytes.
     s.preset = av1Encoder < LibraryVersion{2, 0, 0} ? "11" : "10";
     return s;
 }
