@@ -129,6 +129,7 @@ bench: release
 # (240 captures, 20 minutes): make bench BENCHES=bench_archive "BENCH_ARGS=--day build/workday/scrnsav/DAY".
 workday: release
 	@WITH_TESTS=1 tools/install-deps
+	rm -rf build/workday
 	sh bench/record_workday.sh $(RELEASE)/bin/qnview-capture $(RELEASE)/bin/help.html \
 	    platform/video/video_archive.cpp build/workday
 

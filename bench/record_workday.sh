@@ -22,7 +22,10 @@ if [ -z "${WAYLAND_SESSION_WORK:-}" ]; then
         command -v "$program" >/dev/null || { echo "$0: $program is not installed" >&2; exit 1; }
     done
     out=$4
-    rm -rf "$out"
+    if [ -e "$out" ] && [ -n "$(ls -A "$out")" ]; then
+        echo "$0: $out is not empty; the day is recorded into a new or empty folder" >&2
+        exit 1
+    fi
     mkdir -p "$out"
     chmod 777 "$out" # the desktop runs as an unprivileged uid of its own
     status=0
