@@ -116,6 +116,8 @@ ip addr 2>/dev/null || cat /proc/net/dev
 sed -n 1,35p /etc/passwd
 du -sh /usr/share/* 2>/dev/null | sort -h | tail -n 30
 history | tail -n 20'
+# The commands are typed into a terminal as they stand, for its shell to expand.
+# shellcheck disable=SC2016
 build_commands='for f in /usr/include/*.h; do echo "compiling $(basename "$f" .h).o"; done | head -n 40
 gcc --version
 ls -la /usr/lib/x86_64-linux-gnu | head -n 45
