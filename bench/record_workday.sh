@@ -27,13 +27,14 @@ if [ -z "${WAYLAND_SESSION_WORK:-}" ]; then
         exit 1
     fi
     mkdir -p "$out"
-    chmod 777 "$out" # the desktop runs as an unprivileged uid of its own
-    status=0
+    # The desktop runs as an unprivileged uid of its own: the folder is open to it while it records, and
+    # closed again however the recording ends.
+    chmod 777 "$out"
+    trap 'chmod 755 "$out"; [ "$(id -u)" -ne 0 ] || chown -R 0:0 "$out"' EXIT
+    trap 'exit 130' INT TERM
     sh "$(dirname "$0")/../tests/support/wayland_session.sh" sh "$0" "$1" "$2" "$3" "$(cd "$out" && pwd -P)" \
-        "${5:-240}" "${6:-busy}" || status=$?
-    chmod 755 "$out"
-    [ "$(id -u)" -ne 0 ] || chown -R 0:0 "$out"
-    exit "$status"
+        "${5:-240}" "${6:-busy}"
+    exit
 fi
 
 capture=$1
